@@ -1,0 +1,47 @@
+#include "engine/app/frame_loop.h"
+
+#include <chrono>
+
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/routine/routine.h"
+
+namespace engine {
+
+void FrameLoop::StepLogic(double unscaledSeconds) {
+  Input::BeginFrame();
+  if (services_.pollInput) services_.pollInput();
+  const int fixedSteps = Time::BeginFrame(unscaledSeconds);
+  if (services_.uiInput) services_.uiInput();
+  scene_.RunStarts();
+  for (int i = 0; i < fixedSteps; ++i) {
+    Time::BeginFixedStep();
+    if (services_.physicsStep) services_.physicsStep();
+    scene_.RunFixedUpdate();
+    Time::EndFixedStep();
+  }
+  scene_.RunUpdate();
+  RoutineScheduler::TickAll();
+  if (services_.tweens) services_.tweens(Time::deltaTime(), Time::unscaledDeltaTime());
+  scene_.RunLateUpdate();
+  scene_.EndFrame();
+  if (services_.audio) services_.audio();
+}
+
+void FrameLoop::Step(double unscaledSeconds) {
+  const auto start = std::chrono::steady_clock::now();
+  StepLogic(unscaledSeconds);
+  const auto end = std::chrono::steady_clock::now();
+  ++stats_.frames;
+  stats_.simSeconds = Time::time();
+  if (recordTimings_) {
+    stats_.updateMs.push_back(std::chrono::duration<float, std::milli>(end - start).count());
+  }
+  if (services_.render) services_.render(scene_);
+}
+
+void FrameLoop::Run(int frames, double frameSeconds) {
+  for (int i = 0; i < frames; ++i) Step(frameSeconds);
+}
+
+}  // namespace engine

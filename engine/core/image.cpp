@@ -1,0 +1,33 @@
+#include "engine/core/image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+static uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+void Image::SetPixel(int x, int y, const Color& c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+  ++revision_;
+}
+
+Color Image::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color(0, 0, 0, 0);
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+}
+
+Color Image::Sample(float u, float v) const {
+  if (width_ == 0 || height_ == 0) return Color(0, 0, 0, 0);
+  const int x = std::clamp(static_cast<int>(u * width_), 0, width_ - 1);
+  const int y = std::clamp(static_cast<int>((1.0f - v) * height_), 0, height_ - 1);
+  return GetPixel(x, y);
+}
+
+}  // namespace engine

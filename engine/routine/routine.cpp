@@ -1,0 +1,234 @@
+#include "engine/routine/routine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+std::vector<RoutineScheduler*>& AllSchedulers() {
+  static std::vector<RoutineScheduler*> list;
+  return list;
+}
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("[Routine] A routine failed and was stopped: ") + e.what());
+  } catch (...) {
+    Log::Error("[Routine] A routine failed with an unknown exception and was stopped");
+  }
+}
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+  if (this != &other) {
+    if (handle_) handle_.destroy();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (handle_) handle_.destroy();
+}
+
+RoutineScheduler::RoutineScheduler() { AllSchedulers().push_back(this); }
+
+RoutineScheduler::~RoutineScheduler() {
+  StopAll();
+  auto& list = AllSchedulers();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+RoutineScheduler& RoutineScheduler::Main() {
+  static RoutineScheduler scheduler;
+  return scheduler;
+}
+
+RoutineHandle RoutineScheduler::Allocate(Routine::Handle handle, Object* owner, std::string_view tag) {
+  uint32_t index;
+  if (!freeList_.empty()) {
+    index = freeList_.back();
+    freeList_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[index];
+  e.handle = handle;
+  e.owner = Ref<Object>(owner);
+  e.hasOwner = owner != nullptr;
+  e.tag.assign(tag);
+  e.generation = e.generation + 1 == 0 ? 1 : e.generation + 1;
+  e.live = true;
+  e.stopRequested = false;
+  e.child = {};
+  e.parentIndex = UINT32_MAX;
+  ++live_;
+  return {index, e.generation};
+}
+
+RoutineHandle RoutineScheduler::Start(Routine routine, Object* owner, std::string_view tag) {
+  if (!routine.valid()) return {};
+  if (owner && !owner->KeepsRoutinesAlive()) {
+    Log::Warning("[Routine] Not started: its owner '" + owner->name() + "' is inactive or destroyed");
+    return {};
+  }
+  const RoutineHandle handle = Allocate(routine.Release(), owner, tag);
+  Advance(handle.index);
+  return handle;
+}
+
+bool RoutineScheduler::OwnerAlive(const Entry& e) const {
+  if (!e.hasOwner) return true;
+  const Object* owner = e.owner.Get();
+  return owner && owner->KeepsRoutinesAlive();
+}
+
+void RoutineScheduler::ArmWait(Entry& e) {
+  const WaitRequest& w = e.handle.promise().wait;
+  e.waitFrame = Time::frameCount();
+  switch (w.kind) {
+    case WaitKind::Seconds: e.waitUntil = Time::time() + w.seconds; break;
+    case WaitKind::RealSeconds: e.waitUntil = Time::unscaledTime() + w.seconds; break;
+    default: e.waitUntil = 0; break;
+  }
+}
+
+bool RoutineScheduler::WaitOver(const Entry& e) const {
+  const WaitRequest& w = e.handle.promise().wait;
+  if (w.kind == WaitKind::Routine) return !IsRunning(e.child);
+  if (Time::frameCount() <= e.waitFrame) return false;
+  switch (w.kind) {
+    case WaitKind::Seconds: return Time::time() + Time::kEpsilon >= e.waitUntil;
+    case WaitKind::RealSeconds: return Time::unscaledTime() + Time::kEpsilon >= e.waitUntil;
+    default: return true;
+  }
+}
+
+bool RoutineScheduler::Advance(uint32_t index) {
+  for (;;) {
+    if (!OwnerAlive(entries_[index])) {
+      Free(index);
+      return false;
+    }
+    const Routine::Handle h = entries_[index].handle;
+    h.promise().wait = {};
+    h.promise().pendingChild = nullptr;
+    running_.push_back(index);
+    h.resume();
+    running_.pop_back();
+    // The body may have started routines: entries_ may have moved; index is stable.
+    if (entries_[index].stopRequested || h.done()) {
+      Free(index);
+      return false;
+    }
+    Routine::promise_type& promise = h.promise();
+    if (promise.wait.kind != WaitKind::Routine) {
+      ArmWait(entries_[index]);
+      return true;
+    }
+    Routine* child = promise.pendingChild;
+    promise.pendingChild = nullptr;
+    if (!child || !child->valid()) continue;  // nothing to wait for: go on at once
+    Entry& parent = entries_[index];
+    const Object* owner = parent.hasOwner ? parent.owner.Get() : nullptr;
+    const std::string tag = parent.tag;
+    const RoutineHandle childHandle = Allocate(child->Release(), const_cast<Object*>(owner), tag);
+    entries_[childHandle.index].parentIndex = index;
+    entries_[index].child = childHandle;
+    if (Advance(childHandle.index)) return true;
+    // The child ended without waiting: the parent goes on in the same frame.
+    if (!entries_[index].live || entries_[index].stopRequested) return false;
+  }
+}
+
+void RoutineScheduler::Free(uint32_t index) {
+  Entry& e = entries_[index];
+  if (!e.live) return;
+  if (std::find(running_.begin(), running_.end(), index) != running_.end()) {
+    // Never destroy a frame that is executing; it is freed when it suspends.
+    e.stopRequested = true;
+    return;
+  }
+  const Routine::Handle h = e.handle;
+  const RoutineHandle child = e.child;
+  const uint32_t parentIndex = e.parentIndex;
+  const uint32_t generation = e.generation;
+  e.live = false;
+  e.stopRequested = false;
+  e.handle = nullptr;
+  e.owner.Reset();
+  e.tag.clear();
+  e.child = {};
+  e.parentIndex = UINT32_MAX;
+  --live_;
+  freeList_.push_back(index);
+  if (parentIndex != UINT32_MAX && entries_[parentIndex].live &&
+      entries_[parentIndex].child == RoutineHandle{index, generation}) {
+    entries_[parentIndex].child = {};
+  }
+  // A waiting child dies with its parent.
+  if (child) Stop(child);
+  if (h) h.destroy();
+}
+
+void RoutineScheduler::Stop(RoutineHandle handle) {
+  if (!IsRunning(handle)) return;
+  Free(handle.index);
+}
+
+void RoutineScheduler::StopTag(std::string_view tag) {
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].live && entries_[i].tag == tag) Free(i);
+  }
+}
+
+void RoutineScheduler::StopOwner(const Object* owner) {
+  if (!owner) return;
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].live && entries_[i].hasOwner && entries_[i].owner.id() == owner->id()) Free(i);
+  }
+}
+
+void RoutineScheduler::StopAll() {
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].live) Free(i);
+  }
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+  if (!handle || handle.index >= entries_.size()) return false;
+  const Entry& e = entries_[handle.index];
+  return e.live && !e.stopRequested && e.generation == handle.generation;
+}
+
+void RoutineScheduler::Tick() {
+  const size_t count = entries_.size();
+  for (uint32_t i = 0; i < count; ++i) {
+    Entry& e = entries_[i];
+    if (!e.live || e.stopRequested) continue;
+    if (!OwnerAlive(e)) {
+      Free(i);
+      continue;
+    }
+    if (!WaitOver(e)) continue;
+    Advance(i);
+  }
+}
+
+void RoutineScheduler::TickAll() {
+  // A copy: a routine may create or destroy a scheduler.
+  const std::vector<RoutineScheduler*> list = AllSchedulers();
+  for (RoutineScheduler* s : list) {
+    const auto& now = AllSchedulers();
+    if (std::find(now.begin(), now.end(), s) != now.end()) s->Tick();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+// Routines: timed behaviour written as C++20 coroutines.
+//
+//   Routine Blink(GameObject* o) {
+//     o->SetActive(false);
+//     co_await WaitSeconds(0.2f);
+//     o->SetActive(true);
+//   }
+//   scheduler.Start(Blink(o), owner, "blink");
+//
+// A routine runs synchronously until its first wait; after that the scheduler
+// resumes it once per frame when its wait is over. A routine belongs to an
+// owner (it stops when the owner is destroyed or deactivated) and may carry a
+// tag; it can be stopped on its own, by tag, or with all of its scheduler.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+class RoutineScheduler;
+
+// Identifies a started routine; stale handles are harmless.
+struct RoutineHandle {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  explicit operator bool() const { return generation != 0; }
+  bool operator==(const RoutineHandle&) const = default;
+};
+
+enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Routine };
+
+struct WaitRequest {
+  WaitKind kind = WaitKind::None;
+  double seconds = 0;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    WaitRequest wait;
+    // Set when this routine was awaited from another: the child to run in place.
+    Routine* pendingChild = nullptr;
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Routine& operator=(Routine&& other) noexcept;
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine();
+
+  bool valid() const { return static_cast<bool>(handle_); }
+  Handle Release() {
+    Handle h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+
+  // `co_await OtherRoutine(...)` runs the other routine to its end first.
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+    parent.promise().wait = {WaitKind::Routine, 0};
+    parent.promise().pendingChild = this;
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  Handle handle_;
+};
+
+// Awaitables.
+struct WaitForRequest {
+  WaitRequest request;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept { h.promise().wait = request; }
+  void await_resume() const noexcept {}
+};
+// Scaled game seconds (time scale 0 freezes it). Always lasts at least one frame.
+inline WaitForRequest WaitSeconds(double seconds) { return {{WaitKind::Seconds, seconds}}; }
+// Unscaled seconds.
+inline WaitForRequest WaitSecondsRealtime(double seconds) { return {{WaitKind::RealSeconds, seconds}}; }
+// Resumes in the next frame.
+inline WaitForRequest NextFrame() { return {{WaitKind::Frame, 0}}; }
+
+class RoutineScheduler {
+ public:
+  RoutineScheduler();
+  ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+  // The scheduler for routines with no scheduler of their own.
+  static RoutineScheduler& Main();
+
+  // Starts `routine` and runs it up to its first wait. With an owner, the
+  // routine stops when the owner is destroyed or no longer keeps routines alive.
+  RoutineHandle Start(Routine routine, Object* owner = nullptr, std::string_view tag = {});
+  void Stop(RoutineHandle handle);
+  void StopTag(std::string_view tag);
+  void StopOwner(const Object* owner);
+  void StopAll();
+  bool IsRunning(RoutineHandle handle) const;
+  size_t Count() const { return live_; }
+
+  // Resumes every routine whose wait is over. Called once per frame by the loop.
+  void Tick();
+  // Ticks every scheduler in the order they were made.
+  static void TickAll();
+
+ private:
+  struct Entry {
+    Routine::Handle handle;
+    Ref<Object> owner;
+    bool hasOwner = false;
+    std::string tag;
+    uint32_t generation = 0;
+    bool live = false;
+    bool stopRequested = false;
+    uint64_t waitFrame = 0;   // frame in which the wait began
+    double waitUntil = 0;     // scaled or unscaled time at which it ends
+    RoutineHandle child;      // the routine this one waits for
+    uint32_t parentIndex = UINT32_MAX;  // a parent waiting on this one
+  };
+
+  RoutineHandle Allocate(Routine::Handle handle, Object* owner, std::string_view tag);
+  // Runs the routine until its next wait; false once it has finished.
+  bool Advance(uint32_t index);
+  void ArmWait(Entry& entry);
+  bool WaitOver(const Entry& entry) const;
+  bool OwnerAlive(const Entry& entry) const;
+  void Free(uint32_t index);
+
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> freeList_;
+  size_t live_ = 0;
+  int resumeDepth_ = 0;  // > 0 while a routine body runs
+  std::vector<uint32_t> running_;
+};
+
+}  // namespace engine

@@ -1,0 +1,320 @@
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+Scene* g_active = nullptr;
+Scene::SceneLoader& Loader() {
+  static Scene::SceneLoader loader;
+  return loader;
+}
+}  // namespace
+
+Scene::Scene() {
+  if (!g_active) g_active = this;
+}
+
+Scene::~Scene() {
+  Clear(false);
+  if (g_active == this) g_active = nullptr;
+}
+
+Scene* Scene::Active() { return g_active; }
+void Scene::SetActive(Scene* scene) { g_active = scene; }
+
+GameObject* Scene::NewObject(std::string name, Transform* parent) {
+  std::unique_ptr<GameObject> owned(new GameObject(*this, std::move(name)));
+  GameObject* object = owned.get();
+  object->sceneIndex_ = objects_.size();
+  objects_.push_back(std::move(owned));
+  if (parent) {
+    assert(parent->gameObject()->scene() == this);
+    object->parent_ = parent->gameObject();
+    parent->gameObject()->children_.push_back(object);
+    object->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
+  } else {
+    roots_.push_back(object);
+  }
+  return object;
+}
+
+void Scene::AddRoot(GameObject* object, int siblingIndex) {
+  if (siblingIndex < 0 || siblingIndex > static_cast<int>(roots_.size())) roots_.push_back(object);
+  else roots_.insert(roots_.begin() + siblingIndex, object);
+}
+
+void Scene::RemoveRoot(GameObject* object) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
+}
+
+void Scene::RegisterComponent(Component* component) {
+  component->sceneSlot_ = components_.size();
+  components_.push_back(component);
+}
+
+void Scene::Wake(Component* c) {
+  if (constructionDepth_ > 0) {
+    pendingWake_.push_back(c);
+    return;
+  }
+  if (c->destroyRequested() || !c->gameObject_->activeInHierarchy()) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (c->enabled_ && c->gameObject_->activeInHierarchy() && !c->destroyRequested()) CallEnable(c);
+}
+
+void Scene::CallEnable(Component* c) {
+  if (c->enabledCallbackState_) return;
+  c->enabledCallbackState_ = true;
+  c->OnEnable();
+}
+
+void Scene::CallDisable(Component* c) {
+  if (!c->enabledCallbackState_) return;
+  c->enabledCallbackState_ = false;
+  c->OnDisable();
+}
+
+void Scene::EndConstruction() {
+  assert(constructionDepth_ > 0);
+  if (--constructionDepth_ > 0) return;
+  std::vector<Component*> pending;
+  pending.swap(pendingWake_);
+  for (Component* c : pending) {
+    // A component may have been destroyed by another's Awake; check through its id.
+    if (Object::Exists(c->id())) Wake(c);
+  }
+}
+
+GameObject* Scene::Find(std::string_view nameOrPath) const {
+  GameObject* found = FindIncludingInactive(nameOrPath);
+  if (found && found->activeInHierarchy()) return found;
+  if (nameOrPath.find('/') != std::string_view::npos) return nullptr;
+  // A name: the first active object with it, at any depth.
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeInHierarchy() || o->destroyRequested()) continue;
+    if (o->name() == nameOrPath) return o;
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+
+GameObject* Scene::FindIncludingInactive(std::string_view nameOrPath) const {
+  if (nameOrPath.empty()) return nullptr;
+  if (nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
+  const size_t slash = nameOrPath.find('/');
+  if (slash != std::string_view::npos) {
+    const std::string_view rootName = nameOrPath.substr(0, slash);
+    for (GameObject* root : roots_) {
+      if (root->name() != rootName || root->destroyRequested()) continue;
+      if (GameObject* found = root->Find(nameOrPath.substr(slash + 1))) return found;
+    }
+    return nullptr;
+  }
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o->destroyRequested()) continue;
+    if (o->name() == nameOrPath) return o;
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+
+void Scene::Destroy(Object* object, float delaySeconds) {
+  if (!object || !Object::Exists(object->id())) return;
+  if (delaySeconds > 0.0f) {
+    delayedDestroys_.push_back({Ref<Object>(object), Time::time() + delaySeconds});
+    return;
+  }
+  if (object->destroyRequested()) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    // Mark the whole subtree so lookups and routines see it as going.
+    std::vector<GameObject*> stack{go};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      o->MarkDestroyRequested();
+      for (GameObject* child : o->children_) stack.push_back(child);
+    }
+  } else {
+    static_cast<Component*>(object)->MarkDestroyRequested();
+    assert(dynamic_cast<Component*>(object) && "only scene objects and components can be destroyed");
+  }
+  destroyQueue_.push_back(Ref<Object>(object));
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+  GameObject* owner = c->gameObject_;
+  CallDisable(c);
+  if (c->awoken_) c->OnDestroy();
+  if (c->sceneSlot_ < components_.size() && components_[c->sceneSlot_] == c) {
+    components_[c->sceneSlot_] = nullptr;
+    componentsDirty_ = true;
+  }
+  auto& list = owner->components_;
+  auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void Scene::DestroyNow(GameObject* object) {
+  // Detach first so the object vanishes from the tree before callbacks run.
+  if (object->parent_) {
+    auto& list = object->parent_->children_;
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    object->parent_ = nullptr;
+  } else {
+    RemoveRoot(object);
+  }
+  std::vector<GameObject*> subtree{object};
+  for (size_t i = 0; i < subtree.size(); ++i) {
+    for (GameObject* child : subtree[i]->children_) subtree.push_back(child);
+  }
+  std::vector<ObjectId> ids;
+  ids.reserve(subtree.size());
+  for (GameObject* o : subtree) ids.push_back(o->id());
+  for (GameObject* o : subtree) {
+    o->MarkDestroyRequested();
+    for (auto& c : o->components_) {
+      c->MarkDestroyRequested();
+      CallDisable(c.get());
+    }
+  }
+  for (GameObject* o : subtree) {
+    for (auto& c : o->components_) {
+      if (c->awoken_) c->OnDestroy();
+      if (c->sceneSlot_ < components_.size() && components_[c->sceneSlot_] == c.get()) {
+        components_[c->sceneSlot_] = nullptr;
+        componentsDirty_ = true;
+      }
+    }
+  }
+  // Children before parents; swap-remove from the object table.
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+    auto* o = static_cast<GameObject*>(Object::Resolve(*it));
+    if (!o) continue;
+    const size_t index = o->sceneIndex_;
+    assert(index < objects_.size() && objects_[index].get() == o);
+    if (index != objects_.size() - 1) {
+      std::swap(objects_[index], objects_.back());
+      objects_[index]->sceneIndex_ = index;
+    }
+    objects_.pop_back();
+  }
+}
+
+void Scene::FlushDestroyed() {
+  while (!destroyQueue_.empty()) {
+    std::vector<Ref<Object>> queue;
+    queue.swap(destroyQueue_);
+    for (const Ref<Object>& ref : queue) {
+      Object* object = ref.Get();
+      if (!object) continue;
+      if (auto* go = dynamic_cast<GameObject*>(object)) DestroyNow(go);
+      else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(c);
+    }
+  }
+  if (componentsDirty_) {
+    size_t out = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (!c) continue;
+      c->sceneSlot_ = out;
+      components_[out++] = c;
+    }
+    components_.resize(out);
+    componentsDirty_ = false;
+  }
+}
+
+void Scene::SetSceneLoader(SceneLoader loader) { Loader() = std::move(loader); }
+
+void Scene::LoadScene(std::string name) { pendingLoad_ = std::move(name); }
+
+
+bool Scene::Runs(const Component* c) {
+  return c && c->started_ && c->isActiveAndEnabled() && !c->gameObject()->destroyRequested();
+}
+
+void Scene::RunStarts() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Scene::RunFixedUpdate() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (Runs(components_[i])) components_[i]->FixedUpdate();
+  }
+}
+
+void Scene::RunUpdate() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (Runs(components_[i])) components_[i]->Update();
+  }
+}
+
+void Scene::RunLateUpdate() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (Runs(components_[i])) components_[i]->LateUpdate();
+  }
+}
+
+void Scene::EndFrame() {
+  if (!delayedDestroys_.empty()) {
+    const double now = Time::time();
+    std::vector<DelayedDestroy> due;
+    auto split = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                       [now](const DelayedDestroy& d) { return d.dueTime > now + Time::kEpsilon; });
+    due.assign(split, delayedDestroys_.end());
+    delayedDestroys_.erase(split, delayedDestroys_.end());
+    for (const DelayedDestroy& d : due) Destroy(d.target.Get());
+  }
+  FlushDestroyed();
+  if (!pendingLoad_.empty()) {
+    std::string name;
+    name.swap(pendingLoad_);
+    Clear(true);
+    sceneName_ = name;
+    if (!Loader()) {
+      Log::Error("[Scene] No scene loader; cannot load '" + name + "'");
+    } else if (!Loader()(*this, name)) {
+      Log::Error("[Scene] Could not load scene '" + name + "'");
+    }
+  }
+}
+
+void Scene::Clear(bool keepPersistent) {
+  delayedDestroys_.clear();
+  const std::vector<GameObject*> roots = roots_;
+  for (GameObject* root : roots) {
+    if (keepPersistent && root->persistent_) continue;
+    Destroy(root);
+  }
+  FlushDestroyed();
+}
+
+void Destroy(Object* object, float delaySeconds) {
+  if (!object) return;
+  Scene* scene = nullptr;
+  if (auto* go = dynamic_cast<GameObject*>(object)) scene = go->scene();
+  else if (auto* c = dynamic_cast<Component*>(object)) scene = c->gameObject() ? c->gameObject()->scene() : nullptr;
+  if (!scene) scene = Scene::Active();
+  if (scene) scene->Destroy(object, delaySeconds);
+}
+
+}  // namespace engine

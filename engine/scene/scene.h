@@ -1,0 +1,122 @@
+// Scene: owns every scene object, runs the component callbacks phase by
+// phase, finds objects and components, and destroys objects at the end of a
+// frame so nothing disappears under an iteration.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene new objects go to. The first scene constructed becomes active.
+  static Scene* Active();
+  static void SetActive(Scene* scene);
+
+  // Objects.
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  size_t objectCount() const { return objects_.size(); }
+  // An active object by name (any depth), or by path from a root ("UI/Root/Login").
+  GameObject* Find(std::string_view nameOrPath) const;
+  // Like Find, inactive objects included.
+  GameObject* FindIncludingInactive(std::string_view nameOrPath) const;
+
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_) {
+      if (!c || c->destroyRequested()) continue;
+      if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+      if (!c || c->destroyRequested()) continue;
+      if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+  }
+
+  // Destruction is deferred to the end of the frame and idempotent.
+  void Destroy(Object* object, float delaySeconds = 0.0f);
+
+  // Template instantiation builds a whole tree, sets fields, then wakes it:
+  // between Begin and End, Awake/OnEnable of new components wait.
+  void BeginConstruction() { ++constructionDepth_; }
+  void EndConstruction();
+
+  // Scene loading by name: the loader for a name fills the scene. Runs at the end
+  // of the frame; objects marked persistent survive.
+  using SceneLoader = std::function<bool(Scene&, const std::string&)>;
+  static void SetSceneLoader(SceneLoader loader);
+  void LoadScene(std::string name);
+  const std::string& currentSceneName() const { return sceneName_; }
+
+  // Frame phases, called by the engine loop.
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  // Delayed destroys that fell due, deferred destroys, then a pending scene load.
+  void EndFrame();
+
+  // Destroys everything now (tests, shutdown).
+  void Clear(bool keepPersistent = false);
+
+  // Every live component, in creation order (entries may be null until compacted).
+  const std::vector<Component*>& components() const { return components_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  GameObject* NewObject(std::string name, Transform* parent);
+  void RegisterComponent(Component* component);
+  void Wake(Component* component);
+  void CallEnable(Component* component);
+  void CallDisable(Component* component);
+  void DestroyNow(GameObject* object);
+  void DestroyComponentNow(Component* component);
+  void FlushDestroyed();
+  static bool Runs(const Component* component);
+  void AddRoot(GameObject* object, int siblingIndex = -1);
+  void RemoveRoot(GameObject* object);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;
+  bool componentsDirty_ = false;
+  std::vector<Ref<Object>> destroyQueue_;
+  struct DelayedDestroy {
+    Ref<Object> target;
+    double dueTime;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<Component*> pendingWake_;
+  int constructionDepth_ = 0;
+  std::string pendingLoad_;
+  std::string sceneName_;
+};
+
+// Shorthands over the active scene.
+void Destroy(Object* object, float delaySeconds = 0.0f);
+inline bool Exists(const Object* object) { return object && Object::Exists(object->id()); }
+
+}  // namespace engine

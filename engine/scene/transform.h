@@ -1,0 +1,81 @@
+// Transform: position, rotation and scale of a scene object relative to its
+// parent, with the world-space views the game reads and writes.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const;
+  // worldPositionStays keeps the world placement; otherwise the local values are kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const;
+  Transform* GetChild(int index) const;
+  // Child by path ("anchor/default"), inactive children included; null when absent.
+  Transform* Find(std::string_view path) const;
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  void SetSiblingIndex(int index);
+  int GetSiblingIndex() const;
+
+  const Vec3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  const Quat& localRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = math::Euler(degrees); }
+
+  Vec3 position() const;
+  void SetPosition(const Vec3& worldPosition);
+  Quat rotation() const;
+  void SetRotation(const Quat& worldRotation);
+  Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
+  void SetEulerAngles(const Vec3& degrees) { SetRotation(math::Euler(degrees)); }
+  // Approximate world scale (exact without rotated, non-uniformly scaled parents).
+  Vec3 lossyScale() const;
+  void SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+  }
+
+  Vec3 forward() const { return rotation() * math::kForward; }
+  Vec3 right() const { return rotation() * math::kRight; }
+  Vec3 up() const { return rotation() * math::kUp; }
+  void SetForward(const Vec3& f) { SetRotation(math::LookRotation(f)); }
+
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const;
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+  Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+  Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+  void Translate(const Vec3& delta) { SetPosition(position() + delta); }
+  // Rotates by Euler degrees about the local axes.
+  void Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation_ * math::Euler(eulerDegrees)); }
+  void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+  void LookAt(const Vec3& worldTarget, const Vec3& worldUp = math::kUp);
+
+  bool IsChildOf(const Transform* other) const;
+
+ private:
+  static std::vector<GameObject*>& Siblings(GameObject* object);
+  GameObject* owner_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace engine
