@@ -1,0 +1,24 @@
+// Cell: one grid cell of the map. Cells are shared: the generators create
+// them, the map grid holds the very same objects, and interactions change
+// tileType in place, so every holder sees the change.
+#pragma once
+
+#include <memory>
+
+#include "game/map/array_2d.h"
+#include "game/map/tile_type.h"
+
+namespace dapple {
+
+struct Cell {
+  TileType tileType;
+  explicit Cell(TileType type) : tileType(type) {}
+};
+
+using CellRef = std::shared_ptr<Cell>;
+
+// A block of cells being generated: first index x (column), second y (row);
+// row 0 is the block's row nearest the player.
+using CellBlock = Array2D<CellRef>;
+
+}  // namespace dapple
