@@ -1,0 +1,242 @@
+// FontLibrary: SDL_ttf faces per pixel-size bucket and their glyph atlases.
+#include "engine/ui/font_library.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/ui/text_layout.h"
+
+namespace engine {
+namespace {
+
+constexpr int kAtlasWidth = 1024;
+constexpr int kAtlasStartHeight = 128;
+constexpr int kAtlasMaxHeight = 2048;
+constexpr int kGlyphPadding = 1;  // keeps linear filtering from bleeding between glyphs
+
+TTF_Font* AsFont(void* f) { return static_cast<TTF_Font*>(f); }
+
+}  // namespace
+
+FontFace::FontFace(int pixelSize, void* ttfFont) : pixelSize_(pixelSize), font_(ttfFont) {
+  if (font_) {
+    ascent_ = static_cast<float>(TTF_FontAscent(AsFont(font_)));
+    lineHeight_ = static_cast<float>(TTF_FontHeight(AsFont(font_)));
+  } else {
+    ascent_ = pixelSize * 0.8f;
+    lineHeight_ = pixelSize * 1.2f;
+  }
+  atlas_.SetName("GlyphAtlas" + std::to_string(pixelSize));
+  atlas_.Resize(kAtlasWidth, kAtlasStartHeight);
+}
+
+FontFace::~FontFace() {
+  // TTF_CloseFont after TTF_Quit would crash; the library never quits TTF while faces live.
+  if (font_) TTF_CloseFont(AsFont(font_));
+}
+
+const FontFace::Glyph& FontFace::Metrics(char32_t cp) {
+  auto it = glyphs_.find(cp);
+  if (it != glyphs_.end()) return it->second;
+  Glyph g;
+  ++FontLibrary::Main().MutableStats().glyphMetricsLoaded;
+  int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+  if (font_ && TTF_GlyphIsProvided32(AsFont(font_), cp) &&
+      TTF_GlyphMetrics32(AsFont(font_), cp, &minX, &maxX, &minY, &maxY, &advance) == 0) {
+    g.provided = true;
+    g.advance = static_cast<float>(advance);
+  } else {
+    // An empty box of a plausible width keeps line breaking and alignment sensible.
+    g.advance = pixelSize_ * (IsWideCodepoint(cp) ? 1.0f : 0.5f);
+  }
+  return glyphs_.emplace(cp, g).first->second;
+}
+
+const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
+  Metrics(cp);
+  Glyph& g = glyphs_[cp];
+  if (g.rasterized) return g;
+  g.rasterized = true;
+  if (!g.provided || !font_ || cp == U'\n' || cp == U'\t') return g;
+
+  SDL_Surface* surface = TTF_RenderGlyph32_Blended(AsFont(font_), cp, SDL_Color{255, 255, 255, 255});
+  ++FontLibrary::Main().MutableStats().glyphsRasterized;
+  if (!surface) return g;
+  // The surface starts at the pen (or left of it for glyphs that overhang) and at the line top.
+  int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+  TTF_GlyphMetrics32(AsFont(font_), cp, &minX, &maxX, &minY, &maxY, &advance);
+  const int surfaceLeft = std::min(0, minX);
+
+  SDL_LockSurface(surface);
+  const SDL_PixelFormat* fmt = surface->format;
+  auto alphaAt = [&](int x, int y) -> uint8_t {
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, row + x * 4, 4);
+    return static_cast<uint8_t>((pixel & fmt->Amask) >> fmt->Ashift);
+  };
+  // Trim the empty border so the atlas holds only inked pixels.
+  int x0 = surface->w, x1 = -1, y0 = surface->h, y1 = -1;
+  if (fmt->BytesPerPixel == 4) {
+    for (int y = 0; y < surface->h; ++y) {
+      for (int x = 0; x < surface->w; ++x) {
+        if (alphaAt(x, y) == 0) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+  if (x1 >= x0 && y1 >= y0) {
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    int ax = 0, ay = 0;
+    if (!Place(w, h, ax, ay)) {
+      // Full atlas: start over. Texts notice the new generation and lay out again.
+      ClearAtlas();
+      Glyph& again = glyphs_[cp];
+      again.rasterized = true;
+      Place(w, h, ax, ay);
+    }
+    Glyph& slot = glyphs_[cp];
+    if (ax + w <= atlas_.width() && ay + h <= atlas_.height()) {
+      std::vector<uint8_t>& pixels = atlas_.MutablePixels();
+      for (int y = 0; y < h; ++y) {
+        uint8_t* dst = pixels.data() + (static_cast<size_t>(ay + y) * atlas_.width() + ax) * 4;
+        for (int x = 0; x < w; ++x) {
+          dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
+          dst[x * 4 + 3] = alphaAt(x0 + x, y0 + y);
+        }
+      }
+      slot.hasBitmap = true;
+      slot.atlasX = ax;
+      slot.atlasY = ay;
+      slot.width = w;
+      slot.height = h;
+      slot.offsetX = surfaceLeft + x0;
+      slot.offsetY = y0;
+    }
+  }
+  SDL_UnlockSurface(surface);
+  SDL_FreeSurface(surface);
+  return glyphs_[cp];
+}
+
+bool FontFace::Place(int w, int h, int& x, int& y) {
+  const int pw = w + kGlyphPadding, ph = h + kGlyphPadding;
+  if (pw > kAtlasWidth || ph > kAtlasMaxHeight) return false;
+  if (shelfX_ + pw > kAtlasWidth) {  // next shelf
+    shelfY_ += shelfHeight_;
+    shelfX_ = 0;
+    shelfHeight_ = 0;
+  }
+  while (shelfY_ + ph > atlas_.height()) {
+    if (atlas_.height() * 2 > kAtlasMaxHeight) return false;
+    // Grow downwards, keeping what is there: pixel positions stay valid.
+    std::vector<uint8_t> old = atlas_.pixels();
+    atlas_.Resize(kAtlasWidth, atlas_.height() * 2);
+    std::copy(old.begin(), old.end(), atlas_.MutablePixels().begin());
+  }
+  x = shelfX_;
+  y = shelfY_;
+  shelfX_ += pw;
+  shelfHeight_ = std::max(shelfHeight_, ph);
+  return true;
+}
+
+void FontFace::ClearAtlas() {
+  for (auto& [cp, g] : glyphs_) {
+    g.rasterized = false;
+    g.hasBitmap = false;
+  }
+  atlas_.Resize(kAtlasWidth, kAtlasStartHeight);
+  shelfX_ = shelfY_ = shelfHeight_ = 0;
+  ++generation_;
+}
+
+FontLibrary& FontLibrary::Main() {
+  // Never destroyed: atlases are Objects and must not outlive the object registry at exit.
+  static FontLibrary* library = new FontLibrary();
+  return *library;
+}
+
+void FontLibrary::SetFontFile(std::string path, int faceIndex) {
+  faces_.clear();
+  path_ = std::move(path);
+  faceIndex_ = faceIndex;
+  tried_ = false;
+  openedPath_.clear();
+}
+
+bool FontLibrary::available() {
+  if (!tried_) {
+    tried_ = true;
+    TryOpen();
+  }
+  return !openedPath_.empty();
+}
+
+bool FontLibrary::TryOpen() {
+  if (!ttfReady_) {
+    if (TTF_Init() != 0) {
+      Log::Warning(std::string("UI text: SDL_ttf failed to start (") + TTF_GetError() + "); text shows no glyphs");
+      return false;
+    }
+    ttfReady_ = true;
+  }
+  std::string path = path_;
+  int index = faceIndex_;
+  if (!std::filesystem::exists(path)) {
+    if (!std::filesystem::exists(kFallbackFontPath)) {
+      Log::Warning("UI text: font '" + path + "' not found, nor the fallback '" + kFallbackFontPath +
+                   "'; text shows no glyphs");
+      return false;
+    }
+    Log::Warning("UI text: font '" + path + "' not found; using '" + kFallbackFontPath + "' (no CJK glyphs)");
+    path = kFallbackFontPath;
+    index = 0;
+  }
+  // A probe open proves the file is a font before any face depends on it.
+  TTF_Font* probe = TTF_OpenFontIndex(path.c_str(), 16, index);
+  if (!probe) {
+    Log::Warning("UI text: cannot open font '" + path + "' (" + TTF_GetError() + "); text shows no glyphs");
+    return false;
+  }
+  TTF_CloseFont(probe);
+  openedPath_ = path;
+  openedIndex_ = index;
+  Log::Info("UI text: font '" + path + "' face " + std::to_string(index));
+  return true;
+}
+
+int FontLibrary::BucketFor(float pixelSize) {
+  int size = static_cast<int>(std::lround(pixelSize));
+  size = std::clamp(size, 4, 512);
+  // Coarser steps for big sizes bound the number of faces and atlases.
+  if (size <= 24) return size;
+  if (size <= 64) return (size + 1) / 2 * 2;
+  if (size <= 128) return (size + 2) / 4 * 4;
+  return (size + 4) / 8 * 8;
+}
+
+FontFace& FontLibrary::Face(int bucket) {
+  auto it = faces_.find(bucket);
+  if (it != faces_.end()) return *it->second;
+  TTF_Font* font = nullptr;
+  if (available()) {
+    font = TTF_OpenFontIndex(openedPath_.c_str(), bucket, openedIndex_);
+    if (!font) Log::Warning("UI text: cannot open size " + std::to_string(bucket) + " (" + TTF_GetError() + ")");
+    else ++stats_.facesOpened;
+  }
+  auto face = std::make_unique<FontFace>(bucket, font);
+  FontFace& ref = *face;
+  faces_.emplace(bucket, std::move(face));
+  return ref;
+}
+
+}  // namespace engine

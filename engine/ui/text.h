@@ -1,0 +1,57 @@
+// Text: a label. A UTF-8 string in one font size and colour, aligned in its
+// rectangle, wrapped to its width, optionally shrunk until it fits (best
+// fit). The layout is cached and redone only when something it depends on
+// changes, so a static label costs no measuring per frame.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/text_layout.h"
+#include "engine/ui/ui_graphic.h"
+
+namespace engine {
+
+class Text : public UiGraphic {
+ public:
+  std::string text;
+  float fontSize = 32;  // canvas units per em
+  TextAlignment alignment = TextAlignment::UpperLeft;
+  bool wrap = true;     // wrap at the rectangle's width; false lets lines run over
+  bool bestFit = false; // shrink (down to minFontSize) until the text fits the rectangle
+  float minFontSize = 10;
+  float lineSpacing = 1;
+
+  void SetText(std::string value) { text = std::move(value); }
+
+  // The layout at the element's current rectangle and screen scale.
+  const TextLayoutResult& layout();
+  int glyphCount() { return static_cast<int>(layout().glyphs.size()); }
+  int lineCount() { return layout().lineCount; }
+  // The size used after best fit.
+  float renderedFontSize() { return layout().fontSize; }
+  // Width of the widest line and the height of all lines, canvas units.
+  Vec2 textSize() { return layout().size; }
+  // Size of the text on one line per explicit newline, at fontSize (no wrap, no best fit).
+  Vec2 preferredSize();
+
+  void Populate(UiMeshBuilder& builder, const UiPlacement& placement, const Color& tint) override;
+
+ private:
+  const TextLayoutResult& LayoutFor(const UiRect& rect, float pixelScale);
+
+  struct Key {
+    std::string text;
+    float fontSize = -1, minFontSize = 0, lineSpacing = 0;
+    TextAlignment alignment = TextAlignment::UpperLeft;
+    bool wrap = false, bestFit = false;
+    UiRect rect;
+    int bucket = 0;
+    uint32_t generation = 0;
+  };
+  Key key_;
+  bool hasLayout_ = false;
+  std::u32string decoded_;
+  TextLayoutResult result_;
+};
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+// Text layout over the CJK font: glyph counts, widths, wrapping, alignment,
+// best fit, the glyph cache, and the no-font fallback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/ui/font_library.h"
+#include "engine/ui/text.h"
+#include "ui_test_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+class TextTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (!std::filesystem::exists(FontLibrary::kDefaultFontPath) || !FontLibrary::Main().available() ||
+        FontLibrary::Main().fontPath() != FontLibrary::kDefaultFontPath) {
+      GTEST_SKIP() << "Noto Sans CJK not installed at " << FontLibrary::kDefaultFontPath;
+    }
+  }
+  Text* Label(const std::string& value, Vec2 size = {600, 200}, float fontSize = 40) {
+    Text* t = Element("Label", root, {0, 0}, size)->gameObject()->AddComponent<Text>();
+    t->text = value;
+    t->fontSize = fontSize;
+    return t;
+  }
+  static int WithBitmaps(const TextLayoutResult& r) {
+    return static_cast<int>(std::count_if(r.glyphs.begin(), r.glyphs.end(), [](const auto& g) { return g.hasBitmap; }));
+  }
+};
+
+TEST_F(TextTest, EveryScriptHasGlyphs) {
+  struct Case {
+    const char* text;
+    int glyphs;
+    int inked;  // spaces have no bitmap
+  };
+  const Case cases[] = {
+      {"Hello", 5, 5}, {"你好世界", 4, 4}, {"こんにちは", 5, 5}, {"안녕하세요", 5, 5}, {"Привет мир", 10, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Text* t = Label(c.text);
+    const TextLayoutResult& r = t->layout();
+    EXPECT_EQ(static_cast<int>(r.glyphs.size()), c.glyphs);
+    EXPECT_EQ(WithBitmaps(r), c.inked);
+    EXPECT_EQ(r.lineCount, 1);
+    scene.Destroy(t->gameObject());
+    scene.EndFrame();
+  }
+}
+
+TEST_F(TextTest, WidthGrowsWithTheText) {
+  Text* t = Label("");
+  t->wrap = false;
+  float previous = 0;
+  for (const char* value : {"A", "AB", "ABC", "ABC中", "ABC中文"}) {
+    t->text = value;
+    const float width = t->textSize().x;
+    EXPECT_GT(width, previous) << value;
+    previous = width;
+  }
+  t->text = "中";
+  EXPECT_NEAR(t->textSize().x, 40, 1) << "a CJK character is one em wide";
+}
+
+TEST_F(TextTest, CachedGlyphsAreNotRasterisedAgain) {
+  Text* t = Label("Dapple 跑酷");
+  UiDrawList list;
+  ui().BuildDrawList(list);
+  const auto& stats = FontLibrary::Main().stats();
+  const uint64_t rasterized = stats.glyphsRasterized;
+  const uint64_t metrics = stats.glyphMetricsLoaded;
+  for (int frame = 0; frame < 5; ++frame) ui().BuildDrawList(list);
+  t->text = "apple 酷跑 Dap";  // the same characters in a new order
+  ui().BuildDrawList(list);
+  EXPECT_EQ(stats.glyphsRasterized, rasterized);
+  EXPECT_EQ(stats.glyphMetricsLoaded, metrics);
+  // Measuring new characters loads metrics but draws nothing.
+  t->text = "QZ";
+  t->preferredSize();
+  EXPECT_EQ(stats.glyphsRasterized, rasterized);
+  EXPECT_GT(stats.glyphMetricsLoaded, metrics);
+  EXPECT_EQ(list.batches.size(), 1u);
+  EXPECT_EQ(list.indices.size(), 10u * 6u);  // ten inked glyphs, one quad each
+}
+
+TEST_F(TextTest, WrapsAtSpacesAndBetweenCjkCharacters) {
+  for (const char* value : {"one two three four five six seven eight", "一二三四五六七八九十一二三四五六七八九十"}) {
+    SCOPED_TRACE(value);
+    Text* t = Label(value, {300, 600});
+    const TextLayoutResult& r = t->layout();
+    EXPECT_GT(r.lineCount, 1);
+    EXPECT_LE(r.size.x, 300.5f);
+    for (const LaidOutGlyph& g : r.glyphs) {
+      if (g.hasBitmap) {
+        EXPECT_LE(g.box.x + g.box.width, 150 + 2.0f) << "inside the rectangle";
+      }
+    }
+    t->wrap = false;
+    EXPECT_EQ(t->lineCount(), 1);
+    scene.Destroy(t->gameObject());
+    scene.EndFrame();
+  }
+}
+
+TEST_F(TextTest, NewlinesStartLines) {
+  Text* t = Label("a\nb\n\nc");
+  EXPECT_EQ(t->lineCount(), 4);
+  EXPECT_EQ(t->glyphCount(), 3);
+}
+
+TEST_F(TextTest, AlignmentPlacesTheBlock) {
+  Text* t = Label("Hi", {600, 200});
+  auto inkBounds = [&] {
+    const TextLayoutResult& r = t->layout();
+    UiRect b{1e9f, 1e9f, 0, 0};
+    float right = -1e9f, top = -1e9f;
+    for (const LaidOutGlyph& g : r.glyphs) {
+      b.x = std::min(b.x, g.box.x);
+      b.y = std::min(b.y, g.box.y);
+      right = std::max(right, g.box.x + g.box.width);
+      top = std::max(top, g.box.y + g.box.height);
+    }
+    b.width = right - b.x;
+    b.height = top - b.y;
+    return b;
+  };
+  t->alignment = TextAlignment::UpperLeft;
+  const UiRect upperLeft = inkBounds();
+  EXPECT_NEAR(upperLeft.x, -300, 6);
+  EXPECT_LT(upperLeft.y + upperLeft.height, 100.01f);
+  EXPECT_GT(upperLeft.y + upperLeft.height, 50);
+  t->alignment = TextAlignment::MiddleCenter;
+  const UiRect centre = inkBounds();
+  EXPECT_NEAR(centre.x + centre.width / 2, 0, 3);
+  EXPECT_NEAR(centre.y + centre.height / 2, 0, 12);
+  t->alignment = TextAlignment::LowerRight;
+  const UiRect lowerRight = inkBounds();
+  EXPECT_NEAR(lowerRight.x + lowerRight.width, 300, 6);
+  EXPECT_LT(lowerRight.y, -50);
+}
+
+TEST_F(TextTest, BestFitShrinksUntilItFits) {
+  Text* t = Label("A long line of text that will not fit in a small box", {200, 60}, 40);
+  t->bestFit = true;
+  t->minFontSize = 8;
+  EXPECT_LT(t->renderedFontSize(), 40);
+  EXPECT_GE(t->renderedFontSize(), 8);
+  EXPECT_TRUE(t->layout().fits);
+  t->text = "A";
+  EXPECT_FLOAT_EQ(t->renderedFontSize(), 40) << "short text keeps its size";
+}
+
+TEST_F(TextTest, GlyphQuadsFollowTheScreenScale) {
+  Text* t = Label("中");
+  UiDrawList list;
+  ui().BuildDrawList(list);
+  ASSERT_EQ(list.vertices.size(), 4u);
+  const float fullWidth = list.vertices[2].position.x - list.vertices[0].position.x;
+  ui().SetScreenSize(540, 960);
+  ui().BuildDrawList(list);
+  ASSERT_EQ(list.vertices.size(), 4u);
+  const float halfWidth = list.vertices[2].position.x - list.vertices[0].position.x;
+  EXPECT_NEAR(halfWidth, fullWidth / 2, 1.5f);
+  EXPECT_EQ(list.batches[0].texture, &t->layout().face->atlas());
+}
+
+// Runs with or without the font: the fixed-metric face is what a machine without one gets.
+TEST(TextFallbackTest, FaceWithoutAFontStillLaysOut) {
+  FontFace face(20, nullptr);
+  TextLayoutSettings settings;
+  settings.fontSize = 20;
+  settings.rect = {0, 0, 1000, 100};
+  TextLayoutResult r;
+  TextLayout::Run(DecodeUtf8("ab中"), settings, face, true, r);
+  ASSERT_EQ(r.glyphs.size(), 3u);
+  EXPECT_FALSE(r.glyphs[0].hasBitmap);
+  EXPECT_FLOAT_EQ(r.size.x, 10 + 10 + 20);  // half an em for Latin, a full em for CJK
+  EXPECT_GT(r.glyphs[0].box.height, 0) << "an empty glyph box, not nothing";
+}
+
+TEST(TextFallbackTest, MissingFontFileWarnsOnceAndFallsBack) {
+  FontLibrary& fonts = FontLibrary::Main();
+  LogCapture log;
+  fonts.SetFontFile("/nonexistent/font.ttc", 0);
+  EXPECT_EQ(fonts.available(), std::filesystem::exists(FontLibrary::kFallbackFontPath));
+  fonts.available();
+  fonts.Face(20);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(log.Contains("/nonexistent/font.ttc"));
+  fonts.SetFontFile(FontLibrary::kDefaultFontPath, FontLibrary::kDefaultFaceIndex);
+}
+
+TEST(TextLayoutTest, DecodesUtf8AndReplacesBrokenBytes) {
+  EXPECT_EQ(DecodeUtf8("a\xC3\xA9中"), std::u32string(U"aé中"));
+  EXPECT_EQ(DecodeUtf8("a\xFF"), std::u32string(U"a\uFFFD"));
+  EXPECT_EQ(DecodeUtf8("\xE4\xB8"), std::u32string(U"\uFFFD"));
+}
+
+}  // namespace
+}  // namespace engine::testing
