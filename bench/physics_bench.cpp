@@ -1,0 +1,94 @@
+// Physics costs the game pays every fixed step: trigger detection over a
+// strip of 1,000 static tiles with 100 movers, and the 16-hit column ray.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+using namespace engine;
+
+// A 20-wide strip, 50 rows long, of 1x1 trigger tiles under a root, plus
+// movers (cube-sized triggers) wandering over it.
+struct TileField {
+  Scene scene;
+  std::vector<GameObject*> movers;
+  std::vector<Vec3> velocities;
+
+  explicit TileField(int moverCount) {
+    PhysicsWorld::Main().Reset();
+    Random random(7);
+    GameObject* map = GameObject::Create(scene, "map");
+    for (int z = 0; z < 50; ++z) {
+      for (int x = 0; x < 20; ++x) {
+        GameObject* tile = GameObject::Create(scene, "tile", &map->transform());
+        tile->transform().SetLocalPosition({float(x), 0, float(z)});
+        tile->AddComponent<BoxCollider>()->isTrigger = true;
+      }
+    }
+    for (int i = 0; i < moverCount; ++i) {
+      GameObject* mover = GameObject::Create(scene, "mover");
+      mover->transform().SetPosition({random.Range(0.0f, 19.0f), 0.6f, random.Range(0.0f, 49.0f)});
+      auto* box = mover->AddComponent<BoxCollider>();
+      box->size = Vec3(0.8f);
+      box->isTrigger = i % 2 == 0;
+      movers.push_back(mover);
+      velocities.push_back({random.Range(-0.05f, 0.05f), 0, random.Range(-0.1f, 0.1f)});
+    }
+    PhysicsWorld::Main().Step();
+  }
+  ~TileField() {
+    scene.Clear();
+    PhysicsWorld::Main().Step();
+  }
+  void MoveAll() {
+    for (size_t i = 0; i < movers.size(); ++i) {
+      Vec3 p = movers[i]->transform().position() + velocities[i];
+      if (p.x < 0 || p.x > 19) velocities[i].x = -velocities[i].x;
+      if (p.z < 0 || p.z > 49) velocities[i].z = -velocities[i].z;
+      movers[i]->transform().SetPosition(p);
+    }
+  }
+};
+
+void BM_TriggerStep(benchmark::State& state) {
+  TileField field(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    field.MoveAll();
+    PhysicsWorld::Main().Step();
+  }
+  state.counters["contacts"] = static_cast<double>(PhysicsWorld::Main().contactCount());
+}
+BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The game's column query: from under the map straight up, 10 long, 16 hits.
+void BM_ColumnRay(benchmark::State& state) {
+  TileField field(100);
+  GameObject* column = GameObject::Create(field.scene, "column");
+  for (int i = 0; i < 20; ++i) {
+    GameObject* slab = GameObject::Create(field.scene, "slab", &column->transform());
+    slab->transform().SetLocalPosition({5, -4.6f + i * 0.45f, 10});
+    slab->AddComponent<BoxCollider>()->size = Vec3(0.9f, 0.3f, 0.9f);
+  }
+  PhysicsWorld::Main().Step();
+  PhysicsWorld::Main().SetAutoSyncTransforms(state.range(0) != 0);
+  RaycastHit hits[16];
+  int count = 0;
+  for (auto _ : state) {
+    count = PhysicsWorld::Main().RaycastAll({5, -5, 10}, math::kUp, 10, hits, 16);
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = count;
+  PhysicsWorld::Main().SetAutoSyncTransforms(true);
+}
+// Arg 1: queries first sync every collider with its transform (the default);
+// arg 0: the ray alone, against the world as of the last step.
+BENCHMARK(BM_ColumnRay)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,57 @@
+// BroadPhaseGrid: a uniform grid over the ground plane (x, z) that buckets
+// collider proxies by their bounds, so contact and ray queries only look at
+// neighbours. Height is not bucketed: the world is a flat strip, and a column
+// of stacked objects sits in one cell. Proxies spanning too many cells go to
+// an "oversized" list every query checks.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/collision_shapes.h"
+
+namespace engine {
+
+class BroadPhaseGrid {
+ public:
+  // Tiles are 1x1, so a 2-unit cell holds a handful of them.
+  static constexpr float kDefaultCellSize = 2.0f;
+  // A proxy covering more cells than this is kept in the oversized list.
+  static constexpr int kMaxCellsPerProxy = 64;
+
+  struct CellRange {
+    int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // inclusive; empty by default
+    bool operator==(const CellRange&) const = default;
+  };
+
+  explicit BroadPhaseGrid(float cellSize = kDefaultCellSize);
+
+  float cellSize() const { return cellSize_; }
+  int CellCoordinate(float worldValue) const;
+  CellRange RangeOf(const Bounds& bounds) const;
+  static bool IsOversized(const CellRange& range);
+
+  void Insert(uint32_t proxy, const CellRange& range);
+  void Remove(uint32_t proxy, const CellRange& range);
+
+  // The proxies in one cell, or null for an empty cell.
+  const std::vector<uint32_t>* Cell(int x, int z) const;
+  const std::vector<uint32_t>& oversized() const { return oversized_; }
+
+  // Drops cells left empty (the map scrolls, so old cells go stale).
+  void PruneEmptyCells();
+  size_t cellCount() const { return cells_.size(); }
+  void Clear();
+
+ private:
+  static uint64_t Key(int x, int z) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+  }
+  float cellSize_;
+  float inverseCellSize_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> oversized_;
+};
+
+}  // namespace engine

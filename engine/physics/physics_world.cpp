@@ -1,0 +1,572 @@
+// The physics world: registration, the fixed step, contacts and ray queries.
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+
+namespace engine {
+namespace {
+// Empty grid cells are dropped this often (steps) as the map scrolls on.
+constexpr uint32_t kPruneIntervalSteps = 500;
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::kCount; }
+
+bool SameParameters(const float a[6], const float b[6]) {
+  for (int i = 0; i < 6; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+Transform* RaycastHit::transform() const {
+  Collider* c = collider.Get();
+  return c ? &c->transform() : nullptr;
+}
+
+Rigidbody* RaycastHit::rigidbody() const {
+  Collider* c = collider.Get();
+  return c ? c->attachedRigidbody() : nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Main() {
+  // Never destroyed: colliders in scenes torn down at exit still unregister safely.
+  static PhysicsWorld* world = new PhysicsWorld();
+  return *world;
+}
+
+PhysicsWorld::PhysicsWorld() { std::fill(std::begin(layerMasks_), std::end(layerMasks_), Layers::kEverything); }
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Proxy& p : proxies_) {
+    if (p.collider) p.collider->proxy_ = -1;
+  }
+  for (Rigidbody* b : bodies_) b->slot_ = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void PhysicsWorld::AddCollider(Collider* collider) {
+  assert(collider->proxy_ < 0);
+  uint32_t index;
+  if (!freeProxies_.empty()) {
+    index = freeProxies_.back();
+    freeProxies_.pop_back();
+    proxies_[index] = Proxy{};
+  } else {
+    index = static_cast<uint32_t>(proxies_.size());
+    proxies_.emplace_back();
+  }
+  Proxy& p = proxies_[index];
+  p.collider = collider;
+  p.owner = collider->gameObject();
+  p.transform = &collider->transform();
+  collider->proxy_ = static_cast<int>(index);
+  ++colliderCount_;
+}
+
+void PhysicsWorld::RemoveCollider(Collider* collider) {
+  const int index = collider->proxy_;
+  assert(index >= 0 && static_cast<size_t>(index) < proxies_.size() && proxies_[index].collider == collider);
+  Proxy& p = proxies_[index];
+  if (p.inGrid) grid_.Remove(static_cast<uint32_t>(index), p.cells);
+  p = Proxy{};
+  p.collider = nullptr;
+  freeProxies_.push_back(static_cast<uint32_t>(index));
+  collider->proxy_ = -1;
+  --colliderCount_;
+  // Its contacts end on the next step, which still delivers the exits.
+}
+
+void PhysicsWorld::AddBody(Rigidbody* body) {
+  assert(body->slot_ < 0);
+  body->slot_ = static_cast<int>(bodies_.size());
+  bodies_.push_back(body);
+  ++bodyEpoch_;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* body) {
+  const int slot = body->slot_;
+  assert(slot >= 0 && static_cast<size_t>(slot) < bodies_.size() && bodies_[slot] == body);
+  bodies_[slot] = bodies_.back();
+  bodies_[slot]->slot_ = slot;
+  bodies_.pop_back();
+  body->slot_ = -1;
+  ++bodyEpoch_;
+}
+
+// ---------------------------------------------------------------------------
+// Layers
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (!ValidLayer(a) || !ValidLayer(b)) {
+    Log::Warning("[Physics] SetLayerCollision: layer out of range (" + std::to_string(a) + ", " +
+                 std::to_string(b) + "); ignored");
+    return;
+  }
+  if (collide) {
+    layerMasks_[a] |= 1u << b;
+    layerMasks_[b] |= 1u << a;
+  } else {
+    layerMasks_[a] &= ~(1u << b);
+    layerMasks_[b] &= ~(1u << a);
+  }
+  matrixChanged_ = true;
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (!ValidLayer(a) || !ValidLayer(b)) return false;
+  return (layerMasks_[a] & (1u << b)) == 0;
+}
+
+void PhysicsWorld::Reset() {
+  contacts_.clear();
+  contactKeys_.clear();
+  exits_.clear();
+  enters_.clear();
+  gravity_ = Vec3(0, kDefaultGravity, 0);
+  std::fill(std::begin(layerMasks_), std::end(layerMasks_), Layers::kEverything);
+  matrixChanged_ = true;
+  autoSyncTransforms_ = true;
+}
+
+bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
+  return contactKeys_.count(PairKey(a, b)) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Proxies
+
+bool PhysicsWorld::RefreshShape(Proxy& p) {
+  Collider* c = p.collider;
+  const Transform* t = p.transform;
+  float parameters[6];
+  c->ShapeParameters(parameters);
+
+  // Unchanged local values all the way up the chain mean an unchanged world
+  // shape; comparing them is far cheaper than rebuilding the matrix. The
+  // transforms themselves being the same means the same parents (and body).
+  bool valuesSame = p.shapeValid && p.chainDepth >= 0 && SameParameters(parameters, p.parameters);
+  bool structureSame = p.chainDepth != kChainNotCached;
+  int depth = 0;
+  const Transform* level = t;
+  for (; level && depth < kChainCacheDepth; level = level->parent(), ++depth) {
+    const ChainLevel& cached = p.chain[depth];
+    if (cached.transform != level) {
+      structureSame = valuesSame = false;
+      break;
+    }
+    if (valuesSame && (cached.position != level->localPosition() || cached.rotation != level->localRotation() ||
+                       cached.scale != level->localScale())) {
+      valuesSame = false;
+    }
+  }
+  if (structureSame && (level ? kChainTooDeep : depth) != p.chainDepth) structureSame = valuesSame = false;
+  if (valuesSame) return false;
+
+  depth = 0;
+  level = t;
+  for (; level && depth < kChainCacheDepth; level = level->parent(), ++depth) {
+    p.chain[depth] = {level, level->localPosition(), level->localRotation(), level->localScale()};
+  }
+  p.chainDepth = level ? kChainTooDeep : depth;  // too deep: recompute every time
+  std::copy(parameters, parameters + 6, p.parameters);
+  // A new parent may bring another rigid body.
+  if (!structureSame) p.bodyEpoch = 0;
+
+  p.shape = c->ComputeWorldShape();
+  p.shapeValid = true;
+  const BroadPhaseGrid::CellRange range = grid_.RangeOf(p.shape.bounds);
+  const uint32_t index = static_cast<uint32_t>(c->proxy_);
+  if (!p.inGrid) {
+    grid_.Insert(index, range);
+  } else if (!(range == p.cells)) {
+    grid_.Remove(index, p.cells);
+    grid_.Insert(index, range);
+  }
+  p.cells = range;
+  p.inGrid = true;
+  return true;
+}
+
+Rigidbody* PhysicsWorld::BodyOf(Proxy& p) {
+  if (p.bodyEpoch != bodyEpoch_) {
+    p.body = p.collider->attachedRigidbody();
+    p.bodyEpoch = bodyEpoch_;
+  }
+  return p.body.Get();
+}
+
+void PhysicsWorld::RefreshFlags(Proxy& p) {
+  Collider* c = p.collider;
+  GameObject* go = p.owner;
+  Rigidbody* body = BodyOf(p);
+  p.stepBody = body;
+  const bool participates = go && !go->destroyRequested() && c->isActiveAndEnabled() &&
+                            (!body || body->detectCollisions);
+  const int layer = go ? go->layer() : 0;
+  if (participates != p.participates || layer != p.layer || c->isTrigger != p.trigger) p.changed = true;
+  p.participates = participates;
+  p.layer = layer;
+  p.trigger = c->isTrigger;
+}
+
+void PhysicsWorld::RefreshAll(bool flags) {
+  // The occupied-world bounds only grow here (cheap, and only for what moved);
+  // they are rebuilt from scratch now and then so they shrink as the map moves on.
+  const bool rebuildBounds = !worldBoundsValid_ || boundsRebuildDue_;
+  bool haveBounds = !rebuildBounds;
+  for (Proxy& p : proxies_) {
+    if (!p.collider) continue;
+    const bool moved = RefreshShape(p);
+    if (moved) p.changed = true;
+    if (flags) RefreshFlags(p);
+    if (!moved && !rebuildBounds) continue;
+    if (!haveBounds) {
+      worldBounds_ = p.shape.bounds;
+      haveBounds = true;
+    } else {
+      worldBounds_.min = glm::min(worldBounds_.min, p.shape.bounds.min);
+      worldBounds_.max = glm::max(worldBounds_.max, p.shape.bounds.max);
+    }
+  }
+  worldBoundsValid_ = haveBounds;
+  if (rebuildBounds) boundsRebuildDue_ = false;
+}
+
+bool PhysicsWorld::Touchable(const Proxy& a, const Proxy& b) const {
+  if (!a.participates || !b.participates || a.collider == b.collider) return false;
+  if (!a.trigger && !b.trigger) return false;
+  if ((layerMasks_[a.layer & 31] & (1u << (b.layer & 31))) == 0) return false;
+  // Parts of one object, or of one body, never touch each other.
+  if (a.owner == b.owner) return false;
+  if (a.stepBody && a.stepBody == b.stepBody) return false;
+  return true;
+}
+
+uint64_t PhysicsWorld::PairKey(const Collider& a, const Collider& b) {
+  uint32_t x = a.id().index, y = b.id().index;
+  if (x > y) std::swap(x, y);
+  return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+// ---------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::Step(float dt) {
+  if (stepping_) {
+    Log::Error("[Physics] Step called from inside a contact callback; ignored");
+    return;
+  }
+  stepping_ = true;
+
+  // Bodies first, so contacts see where they ended up.
+  for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->Integrate(dt, gravity_);
+
+  RefreshAll(true);
+  if (matrixChanged_) {
+    for (Proxy& p : proxies_) p.changed = true;
+    matrixChanged_ = false;
+  }
+
+  // Contacts that ended. Both sides still existing is needed to say goodbye:
+  // the callback's argument is the other collider.
+  exits_.clear();
+  enters_.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < contacts_.size(); ++i) {
+    Contact& contact = contacts_[i];
+    Collider* a = contact.a.Get();
+    Collider* b = contact.b.Get();
+    bool keep = false;
+    bool exit = false;
+    if (a && b) {
+      if (a->proxy_ < 0 || b->proxy_ < 0) {
+        exit = true;
+      } else {
+        const Proxy& pa = proxies_[a->proxy_];
+        const Proxy& pb = proxies_[b->proxy_];
+        if (!Touchable(pa, pb)) exit = true;
+        else if (!pa.changed && !pb.changed) keep = true;
+        else keep = collision::Overlap(pa.shape, pb.shape), exit = !keep;
+      }
+    }
+    if (keep) {
+      if (kept != i) contacts_[kept] = contact;
+      ++kept;
+      continue;
+    }
+    if (exit) exits_.push_back({contact.a, contact.b});
+    contactKeys_.erase(contact.key);
+  }
+  contacts_.resize(kept);
+
+  // Contacts that began: only a proxy that moved or changed can start one.
+  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+    const Proxy& p = proxies_[i];
+    if (p.collider && p.changed && p.participates) FindNewContacts(i);
+  }
+  for (Proxy& p : proxies_) p.changed = false;
+
+  // Callbacks last: they may move, disable, destroy or add colliders, which
+  // the next step (or query) picks up.
+  for (const Event& e : exits_) Deliver(e, false);
+  for (const Event& e : enters_) Deliver(e, true);
+  exits_.clear();
+  enters_.clear();
+
+  if (++stepsSincePrune_ >= kPruneIntervalSteps) {
+    grid_.PruneEmptyCells();
+    boundsRebuildDue_ = true;
+    stepsSincePrune_ = 0;
+  }
+  stepping_ = false;
+}
+
+void PhysicsWorld::FindNewContacts(uint32_t index) {
+  if (++queryStamp_ == 0) {
+    for (Proxy& p : proxies_) p.queryStamp = 0;
+    queryStamp_ = 1;
+  }
+  const uint32_t stamp = queryStamp_;
+  proxies_[index].queryStamp = stamp;
+  const BroadPhaseGrid::CellRange r = proxies_[index].cells;
+  auto consider = [&](uint32_t other) {
+    Proxy& q = proxies_[other];
+    if (q.queryStamp == stamp) return;
+    q.queryStamp = stamp;
+    ConsiderPair(index, other);
+  };
+  if (BroadPhaseGrid::IsOversized(r)) {
+    for (uint32_t j = 0; j < proxies_.size(); ++j) {
+      if (proxies_[j].collider) consider(j);
+    }
+    return;
+  }
+  for (int x = r.x0; x <= r.x1; ++x) {
+    for (int z = r.z0; z <= r.z1; ++z) {
+      if (const std::vector<uint32_t>* cell = grid_.Cell(x, z)) {
+        for (uint32_t j : *cell) consider(j);
+      }
+    }
+  }
+  for (uint32_t j : grid_.oversized()) consider(j);
+}
+
+void PhysicsWorld::ConsiderPair(uint32_t index, uint32_t otherIndex) {
+  const Proxy& a = proxies_[index];
+  const Proxy& b = proxies_[otherIndex];
+  if (!b.collider || !b.shapeValid || !a.shape.bounds.Intersects(b.shape.bounds)) return;
+  if (!Touchable(a, b)) return;
+  const uint64_t key = PairKey(*a.collider, *b.collider);
+  if (contactKeys_.count(key)) return;
+  if (!collision::Overlap(a.shape, b.shape)) return;
+  contactKeys_.insert(key);
+  contacts_.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider), key});
+  enters_.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider)});
+}
+
+void PhysicsWorld::Deliver(const Event& e, bool enter) {
+  Collider* a = e.a.Get();
+  Collider* b = e.b.Get();
+  if (!a || !b) return;
+  DeliverTo(*a, *b, enter);
+  a = e.a.Get();
+  b = e.b.Get();
+  if (!a || !b) return;
+  DeliverTo(*b, *a, enter);
+}
+
+void PhysicsWorld::DeliverTo(Collider& receiver, Collider& other, bool enter) {
+  GameObject* go = receiver.gameObject();
+  if (!go) return;
+  // An object on its way out hears no goodbyes; a contact that began this step
+  // still reaches it, as the destroy only lands at the end of the frame.
+  if (!enter && go->destroyRequested()) return;
+  receivers_.clear();
+  for (const auto& c : go->components()) receivers_.emplace_back(c.get());
+  if (Rigidbody* body = receiver.attachedRigidbody()) {
+    GameObject* bodyObject = body->gameObject();
+    if (bodyObject && bodyObject != go && (enter || !bodyObject->destroyRequested())) {
+      for (const auto& c : bodyObject->components()) receivers_.emplace_back(c.get());
+    }
+  }
+  const Ref<Collider> otherRef(&other);
+  // By index: a callback may not add to this list, but stay safe if it grows.
+  const size_t count = receivers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = receivers_[i].Get();
+    if (!c) continue;
+    Collider* o = otherRef.Get();
+    if (!o) return;
+    if (enter) c->OnTriggerEnter(*o);
+    else c->OnTriggerExit(*o);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Ray queries
+
+bool PhysicsWorld::ProxyPassesQuery(Proxy& p, uint32_t layerMask, QueryTriggers triggers) {
+  // Read fresh: a query may come long after the step that last looked.
+  if (!p.collider || !p.shapeValid) return false;
+  const Collider& c = *p.collider;
+  if ((Layers::Mask(p.owner->layer()) & layerMask) == 0) return false;
+  if (c.isTrigger && triggers == QueryTriggers::Ignore) return false;
+  if (p.owner->destroyRequested() || !c.isActiveAndEnabled()) return false;
+  const Rigidbody* body = BodyOf(p);
+  return !body || body->detectCollisions;
+}
+
+template <class Visit>
+void PhysicsWorld::WalkRay(const Vec3& origin, const Vec3& dir, float maxDistance, Visit&& visit) {
+  if (++queryStamp_ == 0) {
+    for (Proxy& p : proxies_) p.queryStamp = 0;
+    queryStamp_ = 1;
+  }
+  const uint32_t stamp = queryStamp_;
+  auto consider = [&](uint32_t index) {
+    Proxy& p = proxies_[index];
+    if (p.queryStamp == stamp) return;
+    p.queryStamp = stamp;
+    visit(index);
+  };
+  for (uint32_t j : grid_.oversized()) consider(j);
+  if (!worldBoundsValid_) return;
+
+  // Clip the ray to the occupied world so long rays walk few empty cells.
+  float t0 = 0, t1 = maxDistance;
+  for (int axis = 0; axis < 3; ++axis) {
+    const float o = origin[axis], d = dir[axis];
+    const float lo = worldBounds_.min[axis], hi = worldBounds_.max[axis];
+    if (std::fabs(d) < 1e-12f) {
+      if (o < lo || o > hi) return;
+      continue;
+    }
+    float a = (lo - o) / d, b = (hi - o) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return;
+  }
+
+  // Walk the cells the ray's ground projection crosses, nearest first.
+  const float cell = grid_.cellSize();
+  const Vec3 start = origin + dir * t0;
+  const Vec3 end = origin + dir * t1;
+  int cx = grid_.CellCoordinate(start.x), cz = grid_.CellCoordinate(start.z);
+  const int endX = grid_.CellCoordinate(end.x), endZ = grid_.CellCoordinate(end.z);
+  const int stepX = dir.x > 0 ? 1 : (dir.x < 0 ? -1 : 0);
+  const int stepZ = dir.z > 0 ? 1 : (dir.z < 0 ? -1 : 0);
+  constexpr float kNever = std::numeric_limits<float>::infinity();
+  float nextX = kNever, nextZ = kNever, deltaX = kNever, deltaZ = kNever;
+  if (stepX != 0) {
+    nextX = ((cx + (stepX > 0 ? 1 : 0)) * cell - origin.x) / dir.x;
+    deltaX = cell / std::fabs(dir.x);
+  }
+  if (stepZ != 0) {
+    nextZ = ((cz + (stepZ > 0 ? 1 : 0)) * cell - origin.z) / dir.z;
+    deltaZ = cell / std::fabs(dir.z);
+  }
+  int64_t budget = std::abs(static_cast<int64_t>(endX) - cx) + std::abs(static_cast<int64_t>(endZ) - cz) + 2;
+  float entered = t0;
+  while (budget-- > 0) {
+    if (entered > visit.limit()) return;
+    if (const std::vector<uint32_t>* list = grid_.Cell(cx, cz)) {
+      for (uint32_t j : *list) consider(j);
+    }
+    if (cx == endX && cz == endZ) return;
+    if (nextX < nextZ) {
+      cx += stepX;
+      entered = nextX;
+      nextX += deltaX;
+    } else {
+      cz += stepZ;
+      entered = nextZ;
+      nextZ += deltaZ;
+    }
+    if (entered > t1) return;
+  }
+}
+
+namespace {
+// Keeps the nearest `capacity` hits, sorted, in the caller's buffer.
+struct HitCollector {
+  const Vec3& origin;
+  const Vec3& dir;
+  float maxDistance;
+  RaycastHit* hits;
+  int capacity;
+  int count = 0;
+
+  float limit() const { return count == capacity ? hits[count - 1].distance : maxDistance; }
+  void Add(Collider* collider, float distance, const Vec3& normal) {
+    if (count == capacity && distance >= hits[count - 1].distance) return;
+    int pos = count < capacity ? count++ : capacity - 1;
+    while (pos > 0 && hits[pos - 1].distance > distance) {
+      hits[pos] = hits[pos - 1];
+      --pos;
+    }
+    RaycastHit& h = hits[pos];
+    h.collider = collider;
+    h.point = origin + dir * distance;
+    h.normal = normal;
+    h.distance = distance;
+  }
+};
+}  // namespace
+
+int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hits,
+                             int capacity, uint32_t layerMask, QueryTriggers triggers) {
+  if (!hits || capacity <= 0) return 0;
+  const float length = glm::length(direction);
+  if (!(length > 1e-12f) || !std::isfinite(length)) {
+    Log::Warning("[Physics] Raycast with a zero or invalid direction; no hits");
+    return 0;
+  }
+  if (!(maxDistance >= 0)) return 0;
+  const Vec3 dir = direction / length;
+  // Colliders may have moved since the last step; queries see them where they are now.
+  if (autoSyncTransforms_) RefreshAll(false);
+
+  HitCollector collector{origin, dir, maxDistance, hits, capacity};
+  struct Visitor {
+    PhysicsWorld& world;
+    HitCollector& collector;
+    uint32_t layerMask;
+    QueryTriggers triggers;
+    float limit() const { return collector.limit(); }
+    void operator()(uint32_t index) {
+      Proxy& p = world.proxies_[index];
+      if (!world.ProxyPassesQuery(p, layerMask, triggers)) return;
+      float distance;
+      Vec3 normal;
+      if (collision::Raycast(p.shape, collector.origin, collector.dir, collector.limit(), distance, normal)) {
+        collector.Add(p.collider, distance, normal);
+      }
+    }
+  } visitor{*this, collector, layerMask, triggers};
+  WalkRay(origin, dir, maxDistance, visitor);
+  return collector.count;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, QueryTriggers triggers) {
+  return RaycastAll(origin, direction, maxDistance, &hit, 1, layerMask, triggers) == 1;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                           QueryTriggers triggers) {
+  RaycastHit hit;
+  return Raycast(origin, direction, maxDistance, hit, layerMask, triggers);
+}
+
+}  // namespace engine

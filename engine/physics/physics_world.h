@@ -1,0 +1,195 @@
+// PhysicsWorld: the registry of enabled colliders and rigid bodies, the fixed
+// step (integrate bodies, then find trigger contacts and deliver
+// OnTriggerEnter / OnTriggerExit), the layer contact matrix and ray queries.
+//
+// Contacts are kinematic: colliders go where their transforms put them. A pair
+// touches when at least one side is a trigger, their layers may touch, and
+// neither side is disabled, being destroyed, or on a body with
+// detectCollisions off. Two static triggers touch too (tiles and cubes are
+// all kinematic). Callbacks reach every component of both objects (and of the
+// attached rigid body's object when that is another one).
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/time.h"
+#include "engine/physics/broad_phase_grid.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_shapes.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/layers.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+struct RaycastHit {
+  Ref<Collider> collider;
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 0, 0};
+  float distance = 0;
+
+  Transform* transform() const;
+  Rigidbody* rigidbody() const;
+};
+
+// Whether ray queries report trigger colliders.
+enum class QueryTriggers { Collide, Ignore };
+
+class PhysicsWorld {
+ public:
+  static constexpr float kDefaultGravity = -9.81f;  // metres per second squared, along y
+
+  static PhysicsWorld& Main();
+
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // One fixed step of `dt` seconds: integrate bodies, then find contacts that
+  // began or ended and deliver their callbacks (exits first, then enters).
+  void Step(float dt = static_cast<float>(Time::kFixedStep));
+
+  const Vec3& gravity() const { return gravity_; }
+  void SetGravity(const Vec3& g) { gravity_ = g; }
+
+  // Layer contact matrix (symmetric). Every pair touches by default.
+  void SetLayerCollision(int layerA, int layerB, bool collide);
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true) { SetLayerCollision(layerA, layerB, !ignore); }
+  bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+  bool LayersCollide(int layerA, int layerB) const { return !GetIgnoreLayerCollision(layerA, layerB); }
+
+  // Every collider along the ray, nearest first, into the caller's buffer (no
+  // allocation). When more than `capacity` are hit the nearest are kept.
+  // Returns the count written. Colliders containing the origin are not hit.
+  int RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hits, int capacity,
+                 uint32_t layerMask = Layers::kDefaultRaycastMask,
+                 QueryTriggers triggers = QueryTriggers::Collide);
+  // The nearest hit along the ray.
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+               uint32_t layerMask = Layers::kDefaultRaycastMask, QueryTriggers triggers = QueryTriggers::Collide);
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+               uint32_t layerMask = Layers::kDefaultRaycastMask, QueryTriggers triggers = QueryTriggers::Collide);
+
+  // Queries first bring every collider up to date with its transform, so they
+  // see what moved since the last step; that sync is most of a query's cost
+  // (about 25 ns per collider). With auto-sync off, queries see the world as
+  // of the last step or the last SyncTransforms().
+  void SetAutoSyncTransforms(bool on) { autoSyncTransforms_ = on; }
+  bool autoSyncTransforms() const { return autoSyncTransforms_; }
+  void SyncTransforms() { RefreshAll(false); }
+
+  // Inspection (tests, debug overlays).
+  size_t colliderCount() const { return colliderCount_; }
+  size_t bodyCount() const { return bodies_.size(); }
+  size_t contactCount() const { return contacts_.size(); }
+  bool InContact(const Collider& a, const Collider& b) const;
+  size_t gridCellCount() const { return grid_.cellCount(); }
+
+  // Forgets contacts and restores default gravity, layer matrix and auto-sync; registered
+  // colliders and bodies stay (they belong to live objects). For tests.
+  void Reset();
+
+  static constexpr float kInfinity = 1e30f;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+
+  // How deep a transform chain is cached for change detection; deeper chains
+  // are recomputed every time.
+  static constexpr int kChainCacheDepth = 6;
+  static constexpr int kChainNotCached = -1;
+  static constexpr int kChainTooDeep = -2;
+  struct ChainLevel {
+    const Transform* transform = nullptr;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+  };
+  struct Proxy {
+    // Read on every sync, kept together at the front.
+    Collider* collider = nullptr;  // null: free slot
+    const Transform* transform = nullptr;
+    int chainDepth = kChainNotCached;  // levels cached, or kChainTooDeep
+    bool shapeValid = false;
+    bool changed = true;        // moved, edited or (re)joined since the last step
+    bool participates = false;  // may take part in contacts this step
+    bool trigger = false;
+    float parameters[6] = {};
+    ChainLevel chain[kChainCacheDepth];
+    // Refreshed at the start of each step; valid until its callbacks run.
+    GameObject* owner = nullptr;
+    Rigidbody* stepBody = nullptr;
+    int layer = 0;
+    uint32_t queryStamp = 0;
+    bool inGrid = false;
+    BroadPhaseGrid::CellRange cells;
+    WorldShape shape;
+    Ref<Rigidbody> body;
+    uint32_t bodyEpoch = 0;
+  };
+  struct Contact {
+    Ref<Collider> a;
+    Ref<Collider> b;
+    uint64_t key;
+  };
+  struct Event {
+    Ref<Collider> a;
+    Ref<Collider> b;
+  };
+
+  void AddCollider(Collider* collider);
+  void RemoveCollider(Collider* collider);
+  void AddBody(Rigidbody* body);
+  void RemoveBody(Rigidbody* body);
+
+  // Brings a proxy's shape and grid cells up to date; true when it moved.
+  bool RefreshShape(Proxy& proxy);
+  // Shapes of every proxy; with `flags`, also what a contact needs (steps only).
+  void RefreshAll(bool flags);
+  void RefreshFlags(Proxy& proxy);
+  Rigidbody* BodyOf(Proxy& proxy);
+  bool Touchable(const Proxy& a, const Proxy& b) const;
+  static uint64_t PairKey(const Collider& a, const Collider& b);
+  void FindNewContacts(uint32_t index);
+  void ConsiderPair(uint32_t index, uint32_t otherIndex);
+  void Deliver(const Event& event, bool enter);
+  void DeliverTo(Collider& receiver, Collider& other, bool enter);
+  bool ProxyPassesQuery(Proxy& proxy, uint32_t layerMask, QueryTriggers triggers);
+  template <class Visit>
+  void WalkRay(const Vec3& origin, const Vec3& direction, float maxDistance, Visit&& visit);
+
+  Vec3 gravity_{0, kDefaultGravity, 0};
+  uint32_t layerMasks_[Layers::kCount];
+  bool matrixChanged_ = false;
+
+  std::vector<Proxy> proxies_;
+  std::vector<uint32_t> freeProxies_;
+  size_t colliderCount_ = 0;
+  BroadPhaseGrid grid_;
+  Bounds worldBounds_;  // union of every proxy's bounds, to clip long rays
+  bool worldBoundsValid_ = false;
+  bool boundsRebuildDue_ = false;
+  uint32_t queryStamp_ = 0;
+
+  std::vector<Rigidbody*> bodies_;
+  uint32_t bodyEpoch_ = 1;
+
+  std::vector<Contact> contacts_;
+  std::unordered_set<uint64_t> contactKeys_;
+  std::vector<Event> exits_;
+  std::vector<Event> enters_;
+  std::vector<Ref<Component>> receivers_;
+  bool stepping_ = false;
+  bool autoSyncTransforms_ = true;
+  uint32_t stepsSincePrune_ = 0;
+};
+
+}  // namespace engine
