@@ -1,0 +1,116 @@
+// Renderer benchmark: a synthetic 500-tile window of the map (ground, trees,
+// coins, flowers: four shared models) drawn offscreen at 1280x720 with a
+// shadowing sun. Reports frame time and draw calls. Set DD_BENCH_SCREENSHOT
+// to a file name to keep a picture of the benchmark frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/textures.h"
+#include "engine/render/window_sdl.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/draw_list.h"
+
+namespace {
+
+using namespace engine;
+
+// 20 columns x 25 rows around the leader, like the game's tile window.
+void BuildWindow(Scene& scene) {
+  for (int x = -10; x < 10; ++x)
+    for (int z = 0; z < 25; ++z) {
+      GameObject* tile = GameObject::Create(scene, "tile");
+      tile->transform().SetPosition({x, 0, z});
+      MeshRenderer* ground = tile->AddComponent<MeshRenderer>();
+      ground->model = "Floors/grass_01";
+      ground->castShadows = false;  // flat floors shade nothing; their templates say so too
+      const int hash = (x * 73856093) ^ (z * 19349663);
+      if (hash % 5 == 0 && x != 0) {
+        GameObject* tree = GameObject::Create(scene, "tree", &tile->transform());
+        tree->transform().SetLocalPosition({0, 0, 0});
+        tree->AddComponent<MeshRenderer>()->model = "Floors/tree_01";
+      } else if (hash % 7 == 1) {
+        GameObject* coin = GameObject::Create(scene, "coin", &tile->transform());
+        coin->transform().SetLocalPosition({0, 0.25f, 0});
+        coin->AddComponent<MeshRenderer>()->model = "Items/coin";
+      } else if (hash % 7 == 2) {
+        GameObject* flower = GameObject::Create(scene, "flower", &tile->transform());
+        flower->AddComponent<MeshRenderer>()->model = "Items/flower_01";
+      }
+    }
+  GameObject* cat = GameObject::Create(scene, "cube_cat");
+  cat->transform().SetPosition({0, 0.4f, 4});
+  cat->AddComponent<MeshRenderer>()->model = "Gallery/cube_cat";
+  GameObject* sun = GameObject::Create(scene, "Sun");
+  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->AddComponent<Light>();
+  GameObject* eye = GameObject::Create(scene, "Main Camera");
+  eye->transform().SetPosition({2.5f, 9, -3});
+  eye->transform().LookAt({0, 0, 6});
+  Camera* camera = eye->AddComponent<Camera>();
+  camera->fieldOfView = 40;
+  camera->backgroundColor = Color(0.62f, 0.80f, 0.92f, 1);
+}
+
+void RenderWindow(benchmark::State& state, bool gl) {
+  Log::SetLevel(LogLevel::Warning);
+  // The benchmark runs from the build folder; the assets sit next to this source.
+  const char* assets = std::getenv("DD_ASSETS_DIR");
+  RenderAssets::SetRoot(assets ? std::string(assets)
+                               : (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets").string());
+  Window window;
+  if (gl) {
+    WindowSettings settings;
+    settings.vsync = false;
+    settings.hidden = true;
+    if (!window.Open(settings) || !Renderer::Main().Init(&window)) {
+      state.SkipWithError("no GL context (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)");
+      return;
+    }
+  } else {
+    Renderer::Main().InitNull(1280, 720);
+  }
+  {
+    Scene scene;
+    Scene::SetActive(&scene);
+    BuildWindow(scene);
+    UiDrawList ui;
+    Renderer::Main().RenderFrame(scene, ui);  // first frame uploads meshes and textures
+    double seconds = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      Renderer::Main().RenderFrame(scene, ui);
+      Renderer::Main().Finish();
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const RenderStats& stats = Renderer::Main().Stats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["shadow_calls"] = stats.shadowDrawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+    state.counters["renderers"] = static_cast<double>(Renderer::Main().rendererCount());
+    state.counters["frame_ms"] = state.iterations() ? seconds * 1e3 / static_cast<double>(state.iterations()) : 0.0;
+    if (const char* shot = std::getenv("DD_BENCH_SCREENSHOT"); shot && gl) Renderer::Main().CaptureScreenshot(shot);
+    scene.Clear();
+  }
+  Renderer::Main().Shutdown();
+  window.Close();
+}
+
+void BM_RenderTileWindowGl(benchmark::State& state) { RenderWindow(state, true); }
+void BM_RenderTileWindowNull(benchmark::State& state) { RenderWindow(state, false); }
+
+BENCHMARK(BM_RenderTileWindowGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderTileWindowNull)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,719 @@
+// The OpenGL 3.3 core / OpenGL ES 3.0 backend: instanced meshes with one
+// directional shadow map, offscreen targets, the post-process pass and the UI.
+// Every frame is drawn into an offscreen screen target and blitted to the
+// window, so screenshots read exactly what was presented.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_functions.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_texture.h"
+#include "engine/ui/draw_list.h"
+
+namespace engine {
+
+namespace {
+
+uint64_t KeyOf(const Object& object) {
+  return (static_cast<uint64_t>(object.id().generation) << 32) | object.id().index;
+}
+bool KeyAlive(uint64_t key) {
+  return Object::Exists(ObjectId{static_cast<uint32_t>(key & 0xffffffffu), static_cast<uint32_t>(key >> 32)});
+}
+
+struct Program {
+  GLuint id = 0;
+  std::unordered_map<std::string, GLint> locations;
+  uint64_t passSerial = 0;  // the camera pass whose uniforms it holds
+};
+
+// Mesh looks, one program each (and a shadowed twin for the lit ones).
+enum MeshLook { kLookLit = 0, kLookDiffuse = 1, kLookUnlit = 2, kLookGrayscale = 3, kLookCount = 4 };
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  uint64_t revision = 0;
+  bool nearest = false;
+};
+
+struct Target {
+  GLuint fbo = 0, color = 0, depth = 0;
+  int width = 0, height = 0;
+  uint64_t revision = 0;
+};
+
+class GlBackend final : public RenderBackend {
+ public:
+  explicit GlBackend(bool gles) : gles_(gles) {}
+  ~GlBackend() override;
+  bool Start();
+
+  const char* name() const override { return gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
+  void BeginFrame(int drawableWidth, int drawableHeight, bool clear) override;
+  void BeginShadowPass(int mapSize) override;
+  void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
+                         const Mat4& lightViewProjection) override;
+  void EndShadowPass() override;
+  void BeginCameraPass(const CameraPass& pass) override;
+  void DrawMeshes(const MeshDraw& draw) override;
+  void EndCameraPass() override;
+  void DrawUi(const UiDrawList& list, int windowWidth, int windowHeight) override;
+  void EndFrame() override;
+  bool ReadScreen(Image& out) override;
+  bool ReadTexture(const RenderTexture& texture, Image& out) override;
+  void Finish() override { gl.Finish(); }
+
+ private:
+  bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
+             const std::string& defines = "");
+  Program& MeshProgram(int look, bool shadows);
+  void UsePassUniforms(Program& program);
+  GLint Uniform(Program& program, const char* name);
+  GpuMesh& MeshFor(const Mesh& mesh, bool instanced = true);
+  GLuint TextureFor(const Image* image);
+  bool MakeColorTarget(Target& target, int width, int height);
+  bool MakeShadowTarget(int size);
+  void DeleteTarget(Target& target);
+  Target& TargetFor(const RenderTexture& texture);
+  void UploadInstances(const InstanceData* instances, size_t count);
+  void ReadTarget(const Target& target, Image& out);
+  void Evict();
+  int MeshMode(const Material* material);
+
+  GlFunctions gl;
+  bool gles_;
+  Program meshPrograms_[kLookCount][2];
+  Program shadow_, ui_, post_;
+  Program* current_ = nullptr;
+  uint64_t passSerial_ = 0;
+  std::unordered_map<uint64_t, GpuMesh> meshes_;
+  std::unordered_map<uint64_t, GpuMesh> plainMeshes_;
+  std::unordered_map<uint64_t, GpuTexture> textures_;
+  std::unordered_map<uint64_t, Target> targets_;
+  Target screen_, scratch_, shadowMap_;
+  int shadowSize_ = 0;
+  GLuint instanceBuffer_ = 0;
+  GLuint white_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  CameraPass pass_;
+  Target* passTarget_ = nullptr;
+  std::set<std::string> warnedShaders_;
+  uint64_t frame_ = 0;
+  bool hasImage_ = false;
+};
+
+GlBackend::~GlBackend() {
+  if (!shadow_.id) return;
+  for (auto* cache : {&meshes_, &plainMeshes_})
+    for (auto& [key, m] : *cache) {
+      gl.DeleteVertexArrays(1, &m.vao);
+      gl.DeleteBuffers(1, &m.vbo);
+      gl.DeleteBuffers(1, &m.ibo);
+    }
+  for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
+  for (auto& [key, t] : targets_) DeleteTarget(t);
+  DeleteTarget(screen_);
+  DeleteTarget(scratch_);
+  DeleteTarget(shadowMap_);
+  gl.DeleteBuffers(1, &instanceBuffer_);
+  gl.DeleteTextures(1, &white_);
+  gl.DeleteVertexArrays(1, &uiVao_);
+  gl.DeleteBuffers(1, &uiVbo_);
+  gl.DeleteBuffers(1, &uiIbo_);
+  for (auto& looks : meshPrograms_)
+    for (Program& p : looks) gl.DeleteProgram(p.id);
+  for (Program* p : {&shadow_, &ui_, &post_}) gl.DeleteProgram(p->id);
+}
+
+bool GlBackend::Build(Program& program, const char* vertex, const char* fragment, const char* what,
+                      const std::string& defines) {
+  auto compile = [&](GLenum stage, const char* body) -> GLuint {
+    const GLuint shader = gl.CreateShader(stage);
+    const char* sources[3] = {glsl::Header(gles_), defines.c_str(), body};
+    gl.ShaderSource(shader, 3, sources, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      gl.GetShaderInfoLog(shader, sizeof(log), nullptr, log);
+      Log::Error(std::string("GL: the ") + what + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                 " shader does not compile: " + log);
+      gl.DeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  };
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+  const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment) : 0;
+  if (!vs || !fs) {
+    if (vs) gl.DeleteShader(vs);
+    return false;
+  }
+  program.id = gl.CreateProgram();
+  gl.AttachShader(program.id, vs);
+  gl.AttachShader(program.id, fs);
+  gl.LinkProgram(program.id);
+  gl.DeleteShader(vs);
+  gl.DeleteShader(fs);
+  GLint ok = 0;
+  gl.GetProgramiv(program.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    gl.GetProgramInfoLog(program.id, sizeof(log), nullptr, log);
+    Log::Error(std::string("GL: the ") + what + " program does not link: " + log);
+    return false;
+  }
+  return true;
+}
+
+GLint GlBackend::Uniform(Program& program, const char* name) {
+  auto it = program.locations.find(name);
+  if (it != program.locations.end()) return it->second;
+  const GLint location = gl.GetUniformLocation(program.id, name);
+  program.locations.emplace(name, location);
+  return location;
+}
+
+bool GlBackend::Start() {
+  const char* missing = nullptr;
+  if (!gl.Load(&missing)) {
+    Log::Error(std::string("GL: the context lacks ") + (missing ? missing : "an entry point"));
+    return false;
+  }
+  const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
+  const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+  Log::Info(std::string("GL: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
+  if (!Build(shadow_, glsl::kShadowVertex, glsl::kShadowFragment, "shadow") ||
+      !Build(ui_, glsl::kUiVertex, glsl::kUiFragment, "UI") ||
+      !Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process"))
+    return false;
+  for (int look = 0; look < kLookCount; ++look)
+    for (int shadows = 0; shadows < 2; ++shadows) {
+      // Unlit and diffuse never sample the shadow map; they share one program.
+      if (shadows && (look == kLookUnlit || look == kLookDiffuse)) continue;
+      Program& program = meshPrograms_[look][shadows];
+      const std::string defines = "#define MODE " + std::to_string(look) + "\n#define SHADOWS " +
+                                  std::to_string(shadows) + "\n" + glsl::MeshDefines();
+      if (!Build(program, glsl::kMeshVertex, glsl::kMeshFragment, "mesh", defines)) return false;
+      gl.UseProgram(program.id);
+      gl.Uniform1i(Uniform(program, "u_MainTex"), 0);
+      if (shadows) gl.Uniform1i(Uniform(program, "u_ShadowMap"), 1);
+    }
+  gl.UseProgram(ui_.id);
+  current_ = &ui_;
+  gl.Uniform1i(Uniform(ui_, "u_MainTex"), 0);
+  gl.UseProgram(post_.id);
+  gl.Uniform1i(Uniform(post_, "u_MainTex"), 0);
+
+  gl.GenBuffers(1, &instanceBuffer_);
+  gl.GenTextures(1, &white_);
+  gl.BindTexture(GL_TEXTURE_2D, white_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  gl.GenVertexArrays(1, &uiVao_);
+  gl.GenBuffers(1, &uiVbo_);
+  gl.GenBuffers(1, &uiIbo_);
+  gl.BindVertexArray(uiVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  const GLsizei stride = sizeof(UiVertex);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  gl.BindVertexArray(0);
+
+  if (!MakeShadowTarget(16)) return false;
+  const GLenum error = gl.GetError();
+  if (error != GL_NO_ERROR) {
+    Log::Error("GL: error " + std::to_string(error) + " while setting up");
+    return false;
+  }
+  return true;
+}
+
+void GlBackend::DeleteTarget(Target& target) {
+  if (target.fbo) gl.DeleteFramebuffers(1, &target.fbo);
+  if (target.color) gl.DeleteTextures(1, &target.color);
+  if (target.depth) {
+    if (&target == &shadowMap_) gl.DeleteTextures(1, &target.depth);
+    else gl.DeleteRenderbuffers(1, &target.depth);
+  }
+  target = Target{};
+}
+
+bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
+  DeleteTarget(target);
+  target.width = width;
+  target.height = height;
+  gl.GenTextures(1, &target.color);
+  gl.BindTexture(GL_TEXTURE_2D, target.color);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.GenRenderbuffers(1, &target.depth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  gl.GenFramebuffers(1, &target.fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl.ClearColor(0, 0, 0, 1);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Error("GL: a " + std::to_string(width) + "x" + std::to_string(height) + " target is incomplete (" +
+               std::to_string(status) + ")");
+    return false;
+  }
+  return true;
+}
+
+bool GlBackend::MakeShadowTarget(int size) {
+  DeleteTarget(shadowMap_);
+  shadowMap_.width = shadowMap_.height = size;
+  gl.GenTextures(1, &shadowMap_.depth);
+  gl.BindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl.GenFramebuffers(1, &shadowMap_.fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.depth, 0);
+  const GLenum none = GL_NONE;
+  gl.DrawBuffers(1, &none);
+  gl.ReadBuffer(GL_NONE);
+  const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  shadowSize_ = size;
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Error("GL: the shadow map target is incomplete (" + std::to_string(status) + ")");
+    return false;
+  }
+  return true;
+}
+
+Target& GlBackend::TargetFor(const RenderTexture& texture) {
+  Target& target = targets_[KeyOf(texture)];
+  if (target.revision != texture.revision() || target.width != texture.width() || target.height != texture.height()) {
+    MakeColorTarget(target, texture.width(), texture.height());
+    target.revision = texture.revision();
+  }
+  return target;
+}
+
+GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
+  auto& cache = instanced ? meshes_ : plainMeshes_;
+  auto [it, added] = cache.try_emplace(KeyOf(mesh));
+  GpuMesh& m = it->second;
+  if (!added) return m;
+  gl.GenVertexArrays(1, &m.vao);
+  gl.GenBuffers(1, &m.vbo);
+  gl.GenBuffers(1, &m.ibo);
+  gl.BindVertexArray(m.vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                mesh.vertices.data(), GL_STATIC_DRAW);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                mesh.indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  gl.EnableVertexAttribArray(3);
+  gl.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paletteIndex)));
+  if (instanced) {
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const GLsizei istride = sizeof(InstanceData);
+    for (GLuint column = 0; column < 4; ++column) {
+      gl.EnableVertexAttribArray(4 + column);
+      gl.VertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, istride,
+                             reinterpret_cast<void*>(offsetof(InstanceData, model) + column * sizeof(Vec4)));
+      gl.VertexAttribDivisor(4 + column, 1);
+    }
+    gl.EnableVertexAttribArray(8);
+    gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceData, tint)));
+    gl.VertexAttribDivisor(8, 1);
+  }
+  gl.BindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  return m;
+}
+
+GLuint GlBackend::TextureFor(const Image* image) {
+  if (!image || image->width() <= 0 || image->height() <= 0) return white_;
+  GpuTexture& t = textures_[KeyOf(*image)];
+  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter) return t.id;
+  if (!t.id) gl.GenTextures(1, &t.id);
+  gl.BindTexture(GL_TEXTURE_2D, t.id);
+  // Image rows run top to bottom; GL's first row is the bottom (v = 0).
+  const int w = image->width(), h = image->height();
+  std::vector<uint8_t> flipped(static_cast<size_t>(w) * h * 4);
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) std::memcpy(&flipped[(h - 1 - y) * row], &image->pixels()[y * row], row);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  const GLint filter = image->nearestFilter ? GL_NEAREST : GL_LINEAR;
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  t.revision = image->revision();
+  t.nearest = image->nearestFilter;
+  return t.id;
+}
+
+void GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  // Fresh storage each draw, so the driver need not wait for the previous draw to finish.
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), instances, GL_STREAM_DRAW);
+}
+
+void GlBackend::Evict() {
+  // Meshes, images and targets that were destroyed: free their GL objects now and then.
+  for (auto* cache : {&meshes_, &plainMeshes_})
+    for (auto it = cache->begin(); it != cache->end();) {
+      if (KeyAlive(it->first)) {
+        ++it;
+        continue;
+      }
+      gl.DeleteVertexArrays(1, &it->second.vao);
+      gl.DeleteBuffers(1, &it->second.vbo);
+      gl.DeleteBuffers(1, &it->second.ibo);
+      it = cache->erase(it);
+    }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (KeyAlive(it->first)) {
+      ++it;
+    } else {
+      gl.DeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    }
+  }
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    if (KeyAlive(it->first)) {
+      ++it;
+    } else {
+      DeleteTarget(it->second);
+      it = targets_.erase(it);
+    }
+  }
+}
+
+void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, bool clear) {
+  if (++frame_ % 120 == 0) Evict();
+  if (screen_.width != drawableWidth || screen_.height != drawableHeight)
+    MakeColorTarget(screen_, drawableWidth, drawableHeight);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
+  gl.Viewport(0, 0, drawableWidth, drawableHeight);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.DepthMask(GL_TRUE);
+  gl.ClearColor(0, 0, 0, 1);
+  if (clear) gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlBackend::BeginShadowPass(int mapSize) {
+  if (mapSize != shadowSize_) MakeShadowTarget(mapSize);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
+  gl.Viewport(0, 0, shadowSize_, shadowSize_);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_BLEND);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  // Back faces into the map: lit faces then never shadow themselves.
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_FRONT);
+  gl.Enable(GL_POLYGON_OFFSET_FILL);
+  gl.PolygonOffset(1.5f, 3.0f);
+  gl.UseProgram(shadow_.id);
+  current_ = &shadow_;
+}
+
+void GlBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
+                                  const Mat4& lightViewProjection) {
+  if (count == 0 || mesh.indices.empty()) return;
+  GpuMesh& m = MeshFor(mesh);
+  gl.UniformMatrix4fv(Uniform(shadow_, "u_ViewProjection"), 1, GL_FALSE, &lightViewProjection[0][0]);
+  UploadInstances(instances, count);
+  gl.BindVertexArray(m.vao);
+  gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+}
+
+void GlBackend::EndShadowPass() {
+  gl.Disable(GL_POLYGON_OFFSET_FILL);
+  gl.CullFace(GL_BACK);
+  gl.BindVertexArray(0);
+}
+
+void GlBackend::BeginCameraPass(const CameraPass& pass) {
+  pass_ = pass;
+  passTarget_ = pass.target ? &TargetFor(*pass.target) : &screen_;
+  const int vx = static_cast<int>(pass.viewport.x), vy = static_cast<int>(pass.viewport.y);
+  const int vw = std::max(1, static_cast<int>(pass.viewport.z)), vh = std::max(1, static_cast<int>(pass.viewport.w));
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.DepthMask(GL_TRUE);
+  if (pass.postProcess) {
+    if (scratch_.width != vw || scratch_.height != vh) MakeColorTarget(scratch_, vw, vh);
+    if (pass.clear != ClearFlags::SolidColor) {
+      // Drawing over what is there: start from the target's current image.
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, passTarget_->fbo);
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_.fbo);
+      gl.BlitFramebuffer(vx, vy, vx + vw, vy + vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scratch_.fbo);
+    gl.Viewport(0, 0, vw, vh);
+    gl.Disable(GL_SCISSOR_TEST);
+  } else {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
+    gl.Viewport(vx, vy, vw, vh);
+    // A camera with a partial rect clears only its rect.
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(vx, vy, vw, vh);
+  }
+  if (pass.clear == ClearFlags::SolidColor) {
+    gl.ClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, pass.clearColor.a);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else if (pass.clear == ClearFlags::DepthOnly) {
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  }
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.Disable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  ++passSerial_;
+  current_ = nullptr;
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  gl.ActiveTexture(GL_TEXTURE0);
+}
+
+Program& GlBackend::MeshProgram(int look, bool shadows) {
+  if (look == kLookUnlit || look == kLookDiffuse) shadows = false;
+  return meshPrograms_[look][shadows ? 1 : 0];
+}
+
+void GlBackend::UsePassUniforms(Program& program) {
+  if (current_ != &program) {
+    gl.UseProgram(program.id);
+    current_ = &program;
+  }
+  if (program.passSerial == passSerial_) return;
+  program.passSerial = passSerial_;
+  const CameraPass& pass = pass_;
+  const Mat4 viewProjection = pass.projection * pass.view;
+  const SceneLighting& l = pass.lighting;
+  gl.UniformMatrix4fv(Uniform(program, "u_ViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
+  gl.UniformMatrix4fv(Uniform(program, "u_ShadowViewProjection"), 1, GL_FALSE, &l.shadowViewProjection[0][0]);
+  gl.Uniform3f(Uniform(program, "u_LightDirection"), l.lightDirection.x, l.lightDirection.y, l.lightDirection.z);
+  gl.Uniform3f(Uniform(program, "u_LightColor"), l.lightColor.r, l.lightColor.g, l.lightColor.b);
+  gl.Uniform3f(Uniform(program, "u_Ambient"), l.ambientColor.r, l.ambientColor.g, l.ambientColor.b);
+  gl.Uniform3f(Uniform(program, "u_CameraPosition"), pass.cameraPosition.x, pass.cameraPosition.y,
+               pass.cameraPosition.z);
+  gl.Uniform1f(Uniform(program, "u_ShadowStrength"), l.shadowStrength);
+  gl.Uniform4f(Uniform(program, "u_Fog"), l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f, l.rimStrength);
+  gl.Uniform3f(Uniform(program, "u_FogColor"), l.fogColor.r, l.fogColor.g, l.fogColor.b);
+}
+
+int GlBackend::MeshMode(const Material* material) {
+  const std::string& shader = material->shader();
+  if (shader == shaders::kLit) return 0;
+  if (shader == shaders::kDiffuse) return 1;
+  if (shader == shaders::kUnlit || shader == shaders::kUi) return 2;
+  if (shader == shaders::kGrayscale) return 3;
+  if (warnedShaders_.insert(shader).second) Log::Warning("GL: unknown shader \"" + shader + "\"; drawing it as Lit");
+  return 0;
+}
+
+void GlBackend::DrawMeshes(const MeshDraw& draw) {
+  if (!draw.mesh || !draw.material || draw.instanceCount == 0 || draw.mesh->indices.empty()) return;
+  GpuMesh& m = MeshFor(*draw.mesh);
+  const Material& material = *draw.material;
+  GLuint texture = white_;
+  if (const RenderTexture* rt = material.GetRenderTexture("_MainTex")) texture = TargetFor(*rt).color;
+  else texture = TextureFor(material.mainTexture());
+  gl.BindTexture(GL_TEXTURE_2D, texture);
+  Program& program = MeshProgram(MeshMode(&material), draw.receiveShadows && pass_.lighting.shadows);
+  UsePassUniforms(program);
+  const Color tint = material.tint();
+  gl.Uniform4f(Uniform(program, "u_Color"), tint.r, tint.g, tint.b, tint.a);
+  if (draw.blended) {
+    gl.Enable(GL_BLEND);
+    gl.DepthMask(GL_FALSE);
+  } else {
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+  }
+  UploadInstances(draw.instances, draw.instanceCount);
+  gl.BindVertexArray(m.vao);
+  gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                           static_cast<GLsizei>(draw.instanceCount));
+}
+
+void GlBackend::EndCameraPass() {
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+  if (pass_.postProcess && passTarget_) {
+    const Material& material = *pass_.postProcess;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
+    gl.Viewport(static_cast<int>(pass_.viewport.x), static_cast<int>(pass_.viewport.y),
+                std::max(1, static_cast<int>(pass_.viewport.z)), std::max(1, static_cast<int>(pass_.viewport.w)));
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.UseProgram(post_.id);
+    current_ = &post_;
+    const std::string& shader = material.shader();
+    const int mode = shader == shaders::kShockWave ? 1 : shader == shaders::kGrayscale ? 3 : 0;
+    const Vec4 center = material.HasProperty("_CenterUV") ? material.GetVector("_CenterUV") : Vec4(0.5f, 0.5f, 0, 0);
+    const float aspect = pass_.viewport.w > 0 ? pass_.viewport.z / pass_.viewport.w : 1.0f;
+    gl.Uniform1i(Uniform(post_, "u_Mode"), mode);
+    gl.Uniform2f(Uniform(post_, "u_CenterUV"), center.x, center.y);
+    gl.Uniform1f(Uniform(post_, "u_StartTime"), material.GetFloat("_StartTime", -1000.0f));
+    gl.Uniform1f(Uniform(post_, "u_Time"), pass_.time);
+    gl.Uniform1f(Uniform(post_, "u_Aspect"), material.GetFloat("Aspect", aspect));
+    gl.Uniform3f(Uniform(post_, "u_Wave"), material.GetFloat("_Speed", 1.2f), material.GetFloat("_Width", 0.08f),
+                 material.GetFloat("_Strength", 0.03f));
+    gl.Uniform1f(Uniform(post_, "u_Duration"), material.GetFloat("_Duration", 1.0f));
+    gl.BindTexture(GL_TEXTURE_2D, scratch_.color);
+    GpuMesh& triangle = MeshFor(Mesh::FullScreenTriangle(), false);
+    gl.BindVertexArray(triangle.vao);
+    gl.DrawElements(GL_TRIANGLES, triangle.indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  gl.BindVertexArray(0);
+  passTarget_ = nullptr;
+}
+
+void GlBackend::DrawUi(const UiDrawList& list, int windowWidth, int windowHeight) {
+  if (list.batches.empty() || list.indices.empty() || list.vertices.empty()) return;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
+  gl.Viewport(0, 0, screen_.width, screen_.height);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.UseProgram(ui_.id);
+  current_ = &ui_;
+  gl.Uniform2f(Uniform(ui_, "u_Screen"), static_cast<float>(std::max(1, windowWidth)),
+               static_cast<float>(std::max(1, windowHeight)));
+  gl.BindVertexArray(uiVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
+                GL_STREAM_DRAW);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
+                list.indices.data(), GL_STREAM_DRAW);
+  // Window pixels to framebuffer pixels for clipping (high-DPI screens).
+  const float sx = static_cast<float>(screen_.width) / static_cast<float>(std::max(1, windowWidth));
+  const float sy = static_cast<float>(screen_.height) / static_cast<float>(std::max(1, windowHeight));
+  for (const UiBatch& batch : list.batches) {
+    if (batch.indexCount == 0 || batch.firstIndex + batch.indexCount > list.indices.size()) continue;
+    GLuint texture = white_;
+    if (batch.renderTexture) texture = TargetFor(*batch.renderTexture).color;
+    else if (batch.texture) texture = TextureFor(batch.texture);
+    else if (batch.material && batch.material->mainTexture()) texture = TextureFor(batch.material->mainTexture());
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    const Color tint = batch.material ? batch.material->tint() : Color();
+    gl.Uniform4f(Uniform(ui_, "u_Color"), tint.r, tint.g, tint.b, tint.a);
+    gl.Uniform1i(Uniform(ui_, "u_Mode"), batch.material && batch.material->shader() == shaders::kGrayscale ? 3 : 0);
+    if (batch.clip.z > 0) {
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(static_cast<int>(batch.clip.x * sx),
+                 static_cast<int>((static_cast<float>(windowHeight) - batch.clip.y - batch.clip.w) * sy),
+                 static_cast<int>(batch.clip.z * sx), static_cast<int>(batch.clip.w * sy));
+    } else {
+      gl.Disable(GL_SCISSOR_TEST);
+    }
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
+  }
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_BLEND);
+  gl.BindVertexArray(0);
+}
+
+void GlBackend::EndFrame() {
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_.fbo);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.BlitFramebuffer(0, 0, screen_.width, screen_.height, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT,
+                     GL_NEAREST);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  hasImage_ = true;
+  const GLenum error = gl.GetError();
+  if (error != GL_NO_ERROR && warnedShaders_.insert("#frame-error").second)
+    Log::Warning("GL: error " + std::to_string(error) + " during a frame (reported once)");
+}
+
+void GlBackend::ReadTarget(const Target& target, Image& out) {
+  out.Resize(target.width, target.height);
+  std::vector<uint8_t> rows(static_cast<size_t>(target.width) * target.height * 4);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  std::vector<uint8_t>& pixels = out.MutablePixels();
+  const size_t row = static_cast<size_t>(target.width) * 4;
+  for (int y = 0; y < target.height; ++y)
+    std::memcpy(&pixels[y * row], &rows[(target.height - 1 - y) * row], row);
+}
+
+bool GlBackend::ReadScreen(Image& out) {
+  if (!hasImage_ || !screen_.fbo) return false;
+  ReadTarget(screen_, out);
+  return true;
+}
+
+bool GlBackend::ReadTexture(const RenderTexture& texture, Image& out) {
+  ReadTarget(TargetFor(texture), out);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGlBackend(bool gles) {
+  auto backend = std::make_unique<GlBackend>(gles);
+  if (!backend->Start()) {
+    Log::Error("Renderer: the GL backend could not start; use the headless renderer");
+    return nullptr;
+  }
+  return backend;
+}
+
+}  // namespace engine

@@ -1,0 +1,219 @@
+// The GLSL of the GL backend: lit voxels (Lambert, rim, fog, PCF shadows),
+// shadow depth, UI, and the post-process pass (copy, shock wave, grayscale).
+#include "engine/render/gl_shaders.h"
+
+namespace engine::glsl {
+
+const char* Header(bool gles) {
+  return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
+              : "#version 330 core\n";
+}
+
+// Attribute locations are fixed so one vertex layout serves every program.
+//
+// Mesh programs are compiled once per look (the MODE and SHADOWS defines the
+// backend puts in front): a software rasteriser runs both sides of a branch,
+// so a look that skips work must not carry its code. Voxel faces are flat and
+// the light is directional, so lighting, rim and fog are worked out per
+// vertex; a fragment only fetches its texel and its shadow. Colours are
+// authored in (roughly) sRGB and lit in linear space with gamma 2: then
+// display = albedo * sqrt(light), which keeps the albedo out of the maths.
+static const char* const kMeshDefines = R"(
+#define LIT 0
+#define DIFFUSE 1
+#define UNLIT 2
+#define GRAYSCALE 3
+)";
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in float a_Palette;
+layout(location = 4) in vec4 a_Model0;
+layout(location = 5) in vec4 a_Model1;
+layout(location = 6) in vec4 a_Model2;
+layout(location = 7) in vec4 a_Model3;
+layout(location = 8) in vec4 a_Tint;
+uniform mat4 u_ViewProjection;
+uniform mat4 u_ShadowViewProjection;
+uniform sampler2D u_MainTex;
+uniform vec4 u_Color;
+uniform vec3 u_LightDirection; // the way light travels
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform vec3 u_CameraPosition;
+uniform vec4 u_Fog;            // start, end, on, rim strength
+uniform float u_ShadowStrength;
+out vec2 v_Uv;
+out vec4 v_Tint;
+out vec3 v_LightLit;
+out vec3 v_LightShadowed;
+out float v_Fog;
+out vec4 v_Shadow;
+void main() {
+  mat4 model = mat4(a_Model0, a_Model1, a_Model2, a_Model3);
+  vec4 world = model * vec4(a_Position, 1.0);
+  if (a_Palette >= 0.0) {
+    // A palette index is a texel column: the centre of column i of the texture in use.
+    float width = float(textureSize(u_MainTex, 0).x);
+    v_Uv = vec2((a_Palette + 0.5) / width, 0.5);
+  } else {
+    v_Uv = a_Uv;
+  }
+  v_Tint = a_Tint * u_Color;
+  v_LightLit = vec3(1.0);
+  v_LightShadowed = vec3(1.0);
+  v_Fog = 0.0;
+#if MODE != UNLIT
+  vec3 n = normalize(mat3(model) * a_Normal);
+  float diffuse = max(dot(n, -u_LightDirection), 0.0);
+  vec3 ambient = u_Ambient * u_Ambient;
+  vec3 direct = u_LightColor * u_LightColor * diffuse;
+  float rim = 0.0;
+#if MODE != DIFFUSE
+  vec3 toEye = u_CameraPosition - world.xyz;
+  float distance = length(toEye);
+  float facing = 1.0 - max(dot(n, toEye / max(distance, 1e-4)), 0.0);
+  rim = facing * facing * facing * u_Fog.w;
+  v_Fog = clamp((distance - u_Fog.x) / max(u_Fog.y - u_Fog.x, 1e-3), 0.0, 1.0) * u_Fog.z;
+#endif
+  v_LightLit = sqrt(ambient + direct) + rim;
+#if SHADOWS
+  v_LightShadowed = sqrt(ambient + direct * (1.0 - u_ShadowStrength)) + rim;
+#else
+  v_LightShadowed = v_LightLit;
+#endif
+#endif
+  v_Shadow = u_ShadowViewProjection * world;
+  gl_Position = u_ViewProjection * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec2 v_Uv;
+in vec4 v_Tint;
+in vec3 v_LightLit;
+in vec3 v_LightShadowed;
+in float v_Fog;
+in vec4 v_Shadow;
+uniform sampler2D u_MainTex;
+uniform vec3 u_FogColor;
+#if SHADOWS
+uniform sampler2DShadow u_ShadowMap;
+#endif
+out vec4 o_Color;
+void main() {
+  vec4 base = texture(u_MainTex, v_Uv) * v_Tint;
+#if MODE == UNLIT
+  o_Color = base;
+#else
+  float shadow = 1.0;
+#if SHADOWS
+  // One hardware-filtered compare is a 2x2 PCF: soft enough for voxel shadows.
+  vec3 p = v_Shadow.xyz / v_Shadow.w * 0.5 + 0.5;
+  shadow = texture(u_ShadowMap, vec3(p.xy, min(p.z, 1.0) - 0.0015));
+  // Outside the map nothing is known to shade: lit.
+  shadow = mix(1.0, shadow, step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0));
+#endif
+  vec3 color = mix(base.rgb * mix(v_LightShadowed, v_LightLit, shadow), u_FogColor, v_Fog);
+#if MODE == GRAYSCALE
+  color = vec3(dot(color, vec3(0.299, 0.587, 0.114)));
+#endif
+  o_Color = vec4(color, base.a);
+#endif
+}
+)";
+
+const char* MeshDefines() { return kMeshDefines; }
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 4) in vec4 a_Model0;
+layout(location = 5) in vec4 a_Model1;
+layout(location = 6) in vec4 a_Model2;
+layout(location = 7) in vec4 a_Model3;
+uniform mat4 u_ViewProjection;
+void main() {
+  mat4 model = mat4(a_Model0, a_Model1, a_Model2, a_Model3);
+  gl_Position = u_ViewProjection * model * vec4(a_Position, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(
+out vec4 o_Color;
+void main() { o_Color = vec4(1.0); }
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 a_Position;
+layout(location = 1) in vec2 a_Uv;
+layout(location = 2) in vec4 a_Color;
+uniform vec2 u_Screen;  // window pixels
+out vec2 v_Uv;
+out vec4 v_Color;
+void main() {
+  v_Uv = a_Uv;
+  v_Color = a_Color;
+  gl_Position = vec4(a_Position.x / u_Screen.x * 2.0 - 1.0, 1.0 - a_Position.y / u_Screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 v_Uv;
+in vec4 v_Color;
+uniform sampler2D u_MainTex;
+uniform vec4 u_Color;
+uniform int u_Mode;  // 0 normal, 3 grayscale
+out vec4 o_Color;
+void main() {
+  vec4 c = texture(u_MainTex, v_Uv) * v_Color * u_Color;
+  if (u_Mode == 3) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+  o_Color = c;
+}
+)";
+
+const char* const kPostVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_Uv;
+out vec2 v_Uv;
+void main() {
+  v_Uv = a_Uv;
+  gl_Position = vec4(a_Position.xy, 0.0, 1.0);
+}
+)";
+
+const char* const kPostFragment = R"(
+in vec2 v_Uv;
+uniform sampler2D u_MainTex;
+uniform int u_Mode;        // 0 copy, 1 shock wave, 3 grayscale
+uniform vec2 u_CenterUV;
+uniform float u_StartTime;
+uniform float u_Time;
+uniform float u_Aspect;
+uniform vec3 u_Wave;       // speed (uv per second), ring width (uv), strength (uv)
+uniform float u_Duration;
+out vec4 o_Color;
+void main() {
+  vec2 uv = v_Uv;
+  if (u_Mode == 1) {
+    float t = u_Time - u_StartTime;
+    if (t >= 0.0 && t < u_Duration) {
+      vec2 d = (uv - u_CenterUV) * vec2(u_Aspect, 1.0);
+      float distance = length(d);
+      float radius = t * u_Wave.x;
+      float x = (distance - radius) / u_Wave.y;
+      if (abs(x) < 1.0) {
+        float fade = 1.0 - t / u_Duration;
+        float push = (1.0 - x * x) * x * u_Wave.z * fade;
+        uv -= normalize(d + vec2(1e-6)) * push / vec2(u_Aspect, 1.0);
+      }
+    }
+  }
+  vec4 c = texture(u_MainTex, uv);
+  if (u_Mode == 3) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+  o_Color = vec4(c.rgb, 1.0);
+}
+)";
+
+}  // namespace engine::glsl

@@ -1,0 +1,54 @@
+// MeshRenderer: draws a model (by path, see Models) with a material at its
+// object's transform. Renderers sharing model and material draw as one
+// instanced call.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/render/material.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Mesh;
+
+class MeshRenderer : public Component {
+ public:
+  // Template-settable; changes are picked up at the next frame.
+  std::string model;                  // "Floors/grass_01"
+  std::string materialName = "deco_mat";
+  bool castShadows = true;
+  bool receiveShadows = true;
+  Color color{1, 1, 1, 1};  // multiplied into this instance only
+
+  void SetModel(const std::string& path) { model = path; }
+  // A mesh not from the model library (the caller keeps it alive).
+  void SetMesh(const Mesh* mesh);
+  // The mesh drawn: the explicit one, else the model; null when it cannot load.
+  const Mesh* mesh();
+
+  // A shared material (weak: when it goes away the named material is used again).
+  void SetMaterial(Material* material);
+  // A material this renderer owns (fades, grayscale variants).
+  void SetMaterial(std::unique_ptr<Material> material);
+  // The material drawn: owned, else explicit, else by name.
+  Material* material() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class Renderer;
+  const Mesh* explicitMesh_ = nullptr;
+  const Mesh* loadedMesh_ = nullptr;
+  std::string loadedPath_;
+  bool loadedOnce_ = false;
+  Ref<Material> sharedMaterial_;
+  std::unique_ptr<Material> ownedMaterial_;
+  size_t rendererSlot_ = static_cast<size_t>(-1);
+};
+
+}  // namespace engine

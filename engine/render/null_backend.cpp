@@ -1,0 +1,83 @@
+// The null backend: bookkeeping only.
+#include "engine/render/null_backend.h"
+
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_texture.h"
+#include "engine/ui/draw_list.h"
+
+namespace engine {
+
+namespace {
+uint64_t Key(const Object& object) {
+  return (static_cast<uint64_t>(object.id().generation) << 32) | object.id().index;
+}
+void Fill(Image& out, int width, int height, const Color& color) {
+  out.Resize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.SetPixel(x, y, Color(color.r, color.g, color.b, 1));
+}
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateNullBackend() { return std::make_unique<NullBackend>(); }
+
+void NullBackend::BeginFrame(int drawableWidth, int drawableHeight, bool clear) {
+  draws_.clear();
+  if (clear) frameScreenColor_ = Color(0, 0, 0, 1);
+  width_ = drawableWidth;
+  height_ = drawableHeight;
+}
+
+void NullBackend::BeginShadowPass(int /*mapSize*/) {}
+
+void NullBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* /*instances*/, size_t count,
+                                    const Mat4& /*lightViewProjection*/) {
+  draws_.push_back({Kind::Shadow, mesh.name(), "", count, mesh.triangleCount() * count, false});
+}
+
+void NullBackend::BeginCameraPass(const CameraPass& pass) {
+  pass_ = pass;
+  inPass_ = true;
+  if (pass.clear == ClearFlags::SolidColor) {
+    if (pass.target) textureColors_[Key(*pass.target)] = pass.clearColor;
+    else frameScreenColor_ = pass.clearColor;
+  }
+}
+
+void NullBackend::DrawMeshes(const MeshDraw& draw) {
+  draws_.push_back({Kind::Mesh, draw.mesh ? draw.mesh->name() : "", draw.material ? draw.material->name() : "",
+                    draw.instanceCount, draw.mesh ? draw.mesh->triangleCount() * draw.instanceCount : 0,
+                    pass_.target != nullptr});
+}
+
+void NullBackend::EndCameraPass() {
+  if (inPass_ && pass_.postProcess)
+    draws_.push_back({Kind::Post, "", pass_.postProcess->name(), 1, 1, pass_.target != nullptr});
+  inPass_ = false;
+}
+
+void NullBackend::DrawUi(const UiDrawList& list, int /*windowWidth*/, int /*windowHeight*/) {
+  for (const UiBatch& batch : list.batches) {
+    if (batch.indexCount == 0) continue;
+    draws_.push_back({Kind::Ui, "", batch.material ? batch.material->name() : "", 1, batch.indexCount / 3, false});
+  }
+}
+
+void NullBackend::EndFrame() {
+  screenColor_ = frameScreenColor_;
+  ++frames_;
+}
+
+bool NullBackend::ReadScreen(Image& out) {
+  if (width_ <= 0 || height_ <= 0) return false;
+  Fill(out, width_, height_, screenColor_);
+  return true;
+}
+
+bool NullBackend::ReadTexture(const RenderTexture& texture, Image& out) {
+  auto it = textureColors_.find(Key(texture));
+  Fill(out, texture.width(), texture.height(), it == textureColors_.end() ? Color(0, 0, 0, 1) : it->second);
+  return true;
+}
+
+}  // namespace engine

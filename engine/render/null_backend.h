@@ -1,0 +1,54 @@
+// NullBackend: draws nothing, records what would be drawn, and answers read
+// backs with the clear colour so screenshots and share pictures work headless.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/render/render_backend.h"
+
+namespace engine {
+
+class NullBackend : public RenderBackend {
+ public:
+  enum class Kind : uint8_t { Shadow, Mesh, Ui, Post };
+  struct DrawRecord {
+    Kind kind;
+    std::string mesh;      // mesh name (model path)
+    std::string material;  // material name
+    size_t instances = 0;
+    size_t triangles = 0;
+    bool toTexture = false;  // drawn into a RenderTexture
+  };
+
+  const char* name() const override { return "null"; }
+  void BeginFrame(int drawableWidth, int drawableHeight, bool clear) override;
+  void BeginShadowPass(int mapSize) override;
+  void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
+                         const Mat4& lightViewProjection) override;
+  void EndShadowPass() override {}
+  void BeginCameraPass(const CameraPass& pass) override;
+  void DrawMeshes(const MeshDraw& draw) override;
+  void EndCameraPass() override;
+  void DrawUi(const UiDrawList& list, int windowWidth, int windowHeight) override;
+  void EndFrame() override;
+  bool ReadScreen(Image& out) override;
+  bool ReadTexture(const RenderTexture& texture, Image& out) override;
+
+  // This frame's draws, in order.
+  const std::vector<DrawRecord>& draws() const { return draws_; }
+  size_t frames() const { return frames_; }
+
+ private:
+  std::vector<DrawRecord> draws_;
+  CameraPass pass_;
+  bool inPass_ = false;
+  int width_ = 0, height_ = 0;
+  Color screenColor_{0, 0, 0, 1};
+  Color frameScreenColor_{0, 0, 0, 1};
+  std::map<uint64_t, Color> textureColors_;
+  size_t frames_ = 0;
+};
+
+}  // namespace engine

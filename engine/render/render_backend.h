@@ -1,0 +1,102 @@
+// RenderBackend: the one seam between what the renderer decides to draw and
+// the machine that draws it. gl_backend.cpp draws with OpenGL (ES); the null
+// backend does everything but draw and keeps a record for tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/image.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Material;
+class Mesh;
+class RenderTexture;
+struct UiDrawList;
+
+// One instance of an instanced draw: placement and a colour multiplied in.
+struct InstanceData {
+  Mat4 model{1.0f};
+  Vec4 tint{1, 1, 1, 1};
+};
+
+// Light, shadow and fog values shared by every lit draw of a pass.
+struct SceneLighting {
+  Vec3 lightDirection{0, -1, 0};  // the direction light travels
+  Color lightColor{1, 1, 1, 1};   // colour x intensity
+  Color ambientColor{0.4f, 0.4f, 0.45f, 1};
+  bool shadows = false;
+  Mat4 shadowViewProjection{1.0f};
+  float shadowStrength = 0.6f;
+  bool fog = false;
+  Color fogColor{0.7f, 0.8f, 0.9f, 1};
+  float fogStart = 30, fogEnd = 80;
+  float rimStrength = 0.15f;
+};
+
+enum class ClearFlags : uint8_t { SolidColor, DepthOnly, Nothing };
+
+struct CameraPass {
+  const RenderTexture* target = nullptr;  // null: the screen
+  Vec4 viewport{0, 0, 1, 1};              // pixels of the target: x, y (bottom-left), width, height
+  ClearFlags clear = ClearFlags::SolidColor;
+  Color clearColor{0, 0, 0, 1};
+  Mat4 view{1.0f};
+  Mat4 projection{1.0f};
+  Vec3 cameraPosition{0, 0, 0};
+  SceneLighting lighting;
+  // When set, the camera draws into a scratch target and this material carries
+  // it onto the real target in one full-screen pass.
+  const Material* postProcess = nullptr;
+  float time = 0;  // seconds, for time-driven post-processing
+};
+
+struct MeshDraw {
+  const Mesh* mesh = nullptr;
+  const Material* material = nullptr;
+  const InstanceData* instances = nullptr;
+  size_t instanceCount = 0;
+  bool receiveShadows = true;
+  bool blended = false;
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual const char* name() const = 0;
+
+  // Drawable size of the screen in framebuffer pixels; `clear` when no camera
+  // will clear the whole screen itself.
+  virtual void BeginFrame(int drawableWidth, int drawableHeight, bool clear) = 0;
+
+  virtual void BeginShadowPass(int mapSize) = 0;
+  virtual void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
+                                 const Mat4& lightViewProjection) = 0;
+  virtual void EndShadowPass() = 0;
+
+  virtual void BeginCameraPass(const CameraPass& pass) = 0;
+  virtual void DrawMeshes(const MeshDraw& draw) = 0;
+  virtual void EndCameraPass() = 0;
+
+  // windowWidth/Height: the pixel space of the list (window pixels).
+  virtual void DrawUi(const UiDrawList& list, int windowWidth, int windowHeight) = 0;
+
+  // Finishes the screen image (the window presents it afterwards).
+  virtual void EndFrame() = 0;
+
+  // The last finished screen image / a render texture's content, rows top to bottom.
+  virtual bool ReadScreen(Image& out) = 0;
+  virtual bool ReadTexture(const RenderTexture& texture, Image& out) = 0;
+
+  // Waits until the GPU is done (benchmarks).
+  virtual void Finish() {}
+};
+
+std::unique_ptr<RenderBackend> CreateNullBackend();
+// Needs a current GL context; null (with one logged error) when shaders or targets fail.
+std::unique_ptr<RenderBackend> CreateGlBackend(bool gles);
+
+}  // namespace engine

@@ -1,0 +1,438 @@
+// The frame: lists kept by components, instanced grouping with culling,
+// shadow fitting, camera order, UI, present, and read-backs.
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/textures.h"
+#include "engine/render/window_sdl.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/draw_list.h"
+
+namespace engine {
+
+namespace {
+
+// Six planes (a, b, c, d) with inside where a*x + b*y + c*z + d >= 0.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    const Vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = row3 + row0;
+    planes[1] = row3 - row0;
+    planes[2] = row3 + row1;
+    planes[3] = row3 - row1;
+    planes[4] = row3 + row2;
+    planes[5] = row3 - row2;
+    for (Vec4& p : planes) p /= glm::length(Vec3(p));
+  }
+  bool SphereVisible(const Vec3& center, float radius) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), center) + p.w < -radius) return false;
+    return true;
+  }
+};
+
+// World bounding sphere of a mesh placed by `model`.
+void WorldSphere(const Mesh& mesh, const Mat4& model, Vec3& center, float& radius) {
+  const Bounds& b = mesh.bounds();
+  center = Vec3(model * Vec4(b.center(), 1.0f));
+  const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+  radius = glm::length(b.extents()) * scale;
+}
+
+bool InScene(const Component* c, const Scene* scene) {
+  // An object being destroyed vanishes at once, not at the end of the frame.
+  return c->isActiveAndEnabled() && !c->gameObject()->destroyRequested() &&
+         (!scene || c->gameObject()->scene() == scene);
+}
+
+template <class T>
+void AddUnique(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+template <class T>
+void RemoveItem(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+// The camera/light convention: look along local +z, flip z for GL.
+Mat4 ViewFrom(const Vec3& position, const Quat& rotation) {
+  const Mat4 world = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation);
+  return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+}  // namespace
+
+Renderer& Renderer::Main() {
+  static Renderer renderer;
+  return renderer;
+}
+
+bool Renderer::Init(Window* window) {
+  if (!window || !window->isOpen()) {
+    Log::Error("Renderer: no open window to draw into");
+    return false;
+  }
+  std::unique_ptr<RenderBackend> backend = CreateGlBackend(window->isGles());
+  if (!backend) return false;
+  backend_ = std::move(backend);
+  window_ = window;
+  hasFrame_ = false;
+  RefreshScreenSize();
+  Log::Info(std::string("Renderer: ") + backend_->name() + " backend, " + std::to_string(drawableWidth_) + "x" +
+            std::to_string(drawableHeight_));
+  return true;
+}
+
+bool Renderer::InitNull(int width, int height) {
+  backend_ = CreateNullBackend();
+  window_ = nullptr;
+  hasFrame_ = false;
+  SetScreenSize(width, height);
+  return true;
+}
+
+void Renderer::Shutdown() {
+  backend_.reset();
+  window_ = nullptr;
+  hasFrame_ = false;
+  warnedUninitialised_ = false;
+  stats_ = {};
+}
+
+void Renderer::SetScreenSize(int width, int height) {
+  screenWidth_ = drawableWidth_ = std::max(1, width);
+  screenHeight_ = drawableHeight_ = std::max(1, height);
+}
+
+void Renderer::RefreshScreenSize() {
+  if (!window_) return;
+  screenWidth_ = std::max(1, window_->width());
+  screenHeight_ = std::max(1, window_->height());
+  drawableWidth_ = std::max(1, window_->drawableWidth());
+  drawableHeight_ = std::max(1, window_->drawableHeight());
+}
+
+void Renderer::Add(MeshRenderer* renderer) { AddUnique(renderers_, renderer); }
+void Renderer::Remove(MeshRenderer* renderer) { RemoveItem(renderers_, renderer); }
+void Renderer::Add(Camera* camera) { AddUnique(cameras_, camera); }
+void Renderer::Remove(Camera* camera) { RemoveItem(cameras_, camera); }
+void Renderer::Add(Light* light) { AddUnique(lights_, light); }
+void Renderer::Remove(Light* light) { RemoveItem(lights_, light); }
+void Renderer::Add(ParticleSystem* system) { AddUnique(particleSystems_, system); }
+void Renderer::Remove(ParticleSystem* system) { RemoveItem(particleSystems_, system); }
+
+Camera* Renderer::MainCamera() const {
+  Camera* best = nullptr;
+  for (Camera* c : cameras_) {
+    if (!c->isActiveAndEnabled() || c->targetTexture()) continue;
+    if (!best || c->depth < best->depth) best = c;
+  }
+  return best;
+}
+
+void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out) {
+  out.clear();
+  struct GroupKey {
+    const Mesh* mesh;
+    const Material* material;
+    bool receive;
+    bool blended;
+    bool operator==(const GroupKey&) const = default;
+  };
+  struct GroupKeyHash {
+    size_t operator()(const GroupKey& k) const {
+      return std::hash<const void*>()(k.mesh) * 31 ^ std::hash<const void*>()(k.material) ^ (k.receive ? 7 : 0) ^
+             (k.blended ? 13 : 0);
+    }
+  };
+  std::unordered_map<GroupKey, size_t, GroupKeyHash> index;
+  const Frustum frustum(camera.ViewProjectionMatrix());
+  const Vec3 eye = camera.transform().position();
+  auto groupFor = [&](const GroupKey& key) -> DrawGroup& {
+    auto [it, added] = index.try_emplace(key, out.size());
+    if (added) {
+      DrawGroup& g = out.emplace_back();
+      g.mesh = key.mesh;
+      g.material = key.material;
+      g.receiveShadows = key.receive;
+      g.blended = key.blended;
+      g.nearest = 1e30f;
+    }
+    return out[it->second];
+  };
+
+  for (MeshRenderer* r : renderers_) {
+    if (!InScene(r, scene) || !(camera.cullingMask & Layers::Mask(r->gameObject()->layer()))) continue;
+    const Mesh* mesh = r->mesh();
+    const Material* material = r->material();
+    if (!mesh || !material) continue;
+    const Mat4 model = r->transform().localToWorldMatrix();
+    Vec3 center;
+    float radius;
+    WorldSphere(*mesh, model, center, radius);
+    if (!frustum.SphereVisible(center, radius)) continue;
+    const bool blended = material->IsBlended() || r->color.a < 0.999f;
+    DrawGroup& g = groupFor({mesh, material, r->receiveShadows && material->receiveShadows, blended});
+    g.instances.push_back({model, Vec4(r->color.r, r->color.g, r->color.b, r->color.a)});
+    g.nearest = std::min(g.nearest, glm::length(center - eye));
+  }
+
+  for (ParticleSystem* p : particleSystems_) {
+    if (!InScene(p, scene) || p->particles().empty()) continue;
+    if (!(camera.cullingMask & Layers::Mask(p->gameObject()->layer()))) continue;
+    Material* material = Materials::Get(p->materialName);
+    if (!material) material = Materials::Get("particles");
+    if (!material) continue;
+    bool blended = material->IsBlended() || p->startColor.a < 0.999f || p->endColor.a < 0.999f;
+    DrawGroup& g = groupFor({&Mesh::UnitCube(), material, false, blended});
+    for (const ParticleSystem::Particle& particle : p->particles()) {
+      const float size = p->SizeOf(particle);
+      if (size <= 0 || !frustum.SphereVisible(particle.position, size)) continue;
+      const Color c = p->ColorOf(particle);
+      Mat4 model = glm::translate(Mat4(1.0f), particle.position);
+      model = glm::scale(model, Vec3(size));
+      g.instances.push_back({model, Vec4(c.r, c.g, c.b, c.a)});
+      g.nearest = std::min(g.nearest, glm::length(particle.position - eye));
+    }
+  }
+
+  std::erase_if(out, [](const DrawGroup& g) { return g.instances.empty(); });
+  // Opaque first, tall models (props) before flat ones (floors), each near to far,
+  // so the depth test rejects hidden floor pixels before they are shaded.
+  // Blended groups last, far to near.
+  std::stable_sort(out.begin(), out.end(), [](const DrawGroup& a, const DrawGroup& b) {
+    if (a.blended != b.blended) return !a.blended;
+    if (a.blended) return a.nearest > b.nearest;
+    const float ha = a.mesh->bounds().max.y, hb = b.mesh->bounds().max.y;
+    if (ha != hb) return ha > hb;
+    return a.material < b.material;
+  });
+  for (DrawGroup& g : out) {
+    if (g.blended || g.instances.size() < 2) continue;
+    std::sort(g.instances.begin(), g.instances.end(), [&eye](const InstanceData& a, const InstanceData& b) {
+      return glm::length(Vec3(a.model[3]) - eye) < glm::length(Vec3(b.model[3]) - eye);
+    });
+  }
+}
+
+SceneLighting Renderer::Lighting(const Scene* scene, const Camera* shadowCamera, bool& castShadows,
+                                 Mat4& lightViewProj) {
+  SceneLighting lighting;
+  lighting.ambientColor = settings_.ambientColor;
+  lighting.fog = settings_.fog;
+  lighting.fogColor = settings_.fogColor;
+  lighting.fogStart = settings_.fogStart;
+  lighting.fogEnd = settings_.fogEnd;
+  lighting.rimStrength = settings_.rimStrength;
+  lighting.lightColor = Color(0, 0, 0, 1);
+  castShadows = false;
+  const Light* light = nullptr;
+  for (const Light* l : lights_)
+    if (InScene(l, scene)) {
+      light = l;
+      break;
+    }
+  if (!light) return lighting;
+  lighting.lightDirection = glm::normalize(light->direction());
+  lighting.lightColor = Color(light->color.r * light->intensity, light->color.g * light->intensity,
+                              light->color.b * light->intensity, 1);
+  lighting.ambientColor = light->ambientColor;
+  lighting.shadowStrength = light->shadowStrength;
+  if (!settings_.shadows || !light->shadows || !shadowCamera) return lighting;
+
+  // Fit a square around where the camera looks at the ground, so the map's
+  // texels go where the player looks.
+  const Vec3 eye = shadowCamera->transform().position();
+  const Vec3 forward = shadowCamera->transform().forward();
+  const float radius = std::max(1.0f, settings_.shadowDistance);
+  Vec3 focus = eye + forward * radius;
+  if (forward.y < -1e-3f) {
+    const float t = -eye.y / forward.y;
+    if (t > 0 && t < shadowCamera->farClipPlane) focus = eye + forward * t;
+  }
+  const Vec3 dir = lighting.lightDirection;
+  const Vec3 up = std::abs(dir.y) > 0.99f ? math::kForward : math::kUp;
+  const float back = radius * 3.0f + 20.0f;
+  const Mat4 view = ViewFrom(focus - dir * back, math::LookRotation(dir, up));
+  Mat4 projection = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius * 3.0f);
+  // Snap to whole texels so shadows do not shimmer while the camera glides.
+  const float half = static_cast<float>(settings_.shadowMapSize) * 0.5f;
+  const Vec4 origin = projection * view * Vec4(0, 0, 0, 1) * half;
+  const Vec2 offset = (glm::round(Vec2(origin)) - Vec2(origin)) / half;
+  projection[3][0] += offset.x;
+  projection[3][1] += offset.y;
+  lightViewProj = projection * view;
+  lighting.shadows = true;
+  lighting.shadowViewProjection = lightViewProj;
+  castShadows = true;
+  return lighting;
+}
+
+void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj) {
+  const Frustum frustum(lightViewProj);
+  std::unordered_map<const Mesh*, std::vector<InstanceData>> casters;
+  for (MeshRenderer* r : renderers_) {
+    if (!r->castShadows || !InScene(r, scene)) continue;
+    if (!(focus.cullingMask & Layers::Mask(r->gameObject()->layer()))) continue;
+    const Mesh* mesh = r->mesh();
+    const Material* material = r->material();
+    if (!mesh || !material || !material->castShadows || material->IsBlended() || r->color.a < 0.999f) continue;
+    const Mat4 model = r->transform().localToWorldMatrix();
+    Vec3 center;
+    float radius;
+    WorldSphere(*mesh, model, center, radius);
+    if (!frustum.SphereVisible(center, radius)) continue;
+    casters[mesh].push_back({model, Vec4(1)});
+  }
+  backend_->BeginShadowPass(settings_.shadowMapSize);
+  for (auto& [mesh, instances] : casters) {
+    backend_->DrawShadowCasters(*mesh, instances.data(), instances.size(), lightViewProj);
+    ++stats_.shadowDrawCalls;
+    stats_.triangles += static_cast<int64_t>(mesh->triangleCount() * instances.size());
+  }
+  backend_->EndShadowPass();
+}
+
+void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting) {
+  CameraPass pass;
+  pass.target = camera.targetTexture();
+  const float fullWidth = pass.target ? static_cast<float>(pass.target->width()) : static_cast<float>(drawableWidth_);
+  const float fullHeight = pass.target ? static_cast<float>(pass.target->height()) : static_cast<float>(drawableHeight_);
+  pass.viewport = Vec4(camera.rect.x * fullWidth, camera.rect.y * fullHeight, camera.rect.z * fullWidth,
+                       camera.rect.w * fullHeight);
+  pass.clear = camera.clearFlags;
+  pass.clearColor = camera.backgroundColor;
+  pass.view = camera.ViewMatrix();
+  pass.projection = camera.ProjectionMatrix();
+  pass.cameraPosition = camera.transform().position();
+  pass.lighting = lighting;
+  pass.postProcess = camera.postProcess();
+  pass.time = static_cast<float>(Time::time());
+
+  CollectGroups(camera, scene, groups_);
+  backend_->BeginCameraPass(pass);
+  for (const DrawGroup& g : groups_) {
+    MeshDraw draw;
+    draw.mesh = g.mesh;
+    draw.material = g.material;
+    draw.instances = g.instances.data();
+    draw.instanceCount = g.instances.size();
+    draw.receiveShadows = g.receiveShadows && lighting.shadows;
+    draw.blended = g.blended;
+    backend_->DrawMeshes(draw);
+    ++stats_.meshDrawCalls;
+    stats_.instances += static_cast<int>(g.instances.size());
+    stats_.triangles += static_cast<int64_t>(g.mesh->triangleCount() * g.instances.size());
+  }
+  backend_->EndCameraPass();
+  if (pass.postProcess) {
+    ++stats_.postDrawCalls;
+    ++stats_.triangles;
+  }
+  ++stats_.cameras;
+}
+
+void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
+  if (!backend_) {
+    if (!warnedUninitialised_) Log::Warning("Renderer: RenderFrame before Init or InitNull; nothing drawn");
+    warnedUninitialised_ = true;
+    return;
+  }
+  RefreshScreenSize();
+  stats_ = {};
+  std::vector<Camera*> order;
+  for (Camera* c : cameras_)
+    if (InScene(c, &scene)) order.push_back(c);
+  // Cameras drawing into textures first, so the screen cameras and UI can show them.
+  std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) {
+    const bool aTexture = a->targetTexture() != nullptr, bTexture = b->targetTexture() != nullptr;
+    if (aTexture != bTexture) return aTexture;
+    return a->depth < b->depth;
+  });
+  const Camera* shadowCamera = nullptr;
+  for (const Camera* c : order)
+    if (!c->targetTexture()) {
+      shadowCamera = c;
+      break;
+    }
+  if (!shadowCamera && !order.empty()) shadowCamera = order.front();
+  // The screen needs no clear of its own when its first camera clears all of it.
+  const bool cameraClears = shadowCamera && !shadowCamera->targetTexture() &&
+                            shadowCamera->clearFlags == ClearFlags::SolidColor && !shadowCamera->postProcess() &&
+                            shadowCamera->rect == Vec4(0, 0, 1, 1);
+  backend_->BeginFrame(drawableWidth_, drawableHeight_, !cameraClears);
+
+  bool castShadows = false;
+  Mat4 lightViewProj(1.0f);
+  const SceneLighting lighting = Lighting(&scene, shadowCamera, castShadows, lightViewProj);
+  if (castShadows) RenderShadows(&scene, *shadowCamera, lightViewProj);
+  for (Camera* camera : order) RenderCamera(*camera, &scene, lighting);
+
+  backend_->DrawUi(ui, screenWidth_, screenHeight_);
+  for (const UiBatch& batch : ui.batches) {
+    if (batch.indexCount == 0) continue;
+    ++stats_.uiDrawCalls;
+    stats_.triangles += batch.indexCount / 3;
+  }
+  backend_->EndFrame();
+  if (window_) window_->SwapBuffers();
+  hasFrame_ = true;
+  stats_.drawCalls = stats_.shadowDrawCalls + stats_.meshDrawCalls + stats_.uiDrawCalls + stats_.postDrawCalls;
+}
+
+bool Renderer::ReadScreen(Image& out) {
+  if (!backend_ || !hasFrame_) {
+    Log::Error("Renderer: no frame has been drawn yet");
+    return false;
+  }
+  return backend_->ReadScreen(out);
+}
+
+bool Renderer::ReadPixels(const RenderTexture& texture, Image& out) {
+  if (!backend_) {
+    Log::Error("Renderer: cannot read a render texture before Init or InitNull");
+    return false;
+  }
+  return backend_->ReadTexture(texture, out);
+}
+
+bool Renderer::CaptureScreenshot(const std::string& path) {
+  Image image;
+  if (!ReadScreen(image)) {
+    Log::Error("Renderer: screenshot \"" + path + "\" not written: no frame");
+    return false;
+  }
+  // The screen is opaque even where blended UI left alpha below one.
+  std::vector<uint8_t>& pixels = image.MutablePixels();
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  if (!Textures::SavePng(image, path)) return false;
+  Log::Info("Renderer: screenshot written to " + path);
+  return true;
+}
+
+void Renderer::Finish() {
+  if (backend_) backend_->Finish();
+}
+
+}  // namespace engine

@@ -1,0 +1,137 @@
+// Renderer: the frame entry point. Keeps the lists of renderers, cameras,
+// lights and particle systems (components add themselves on enable), groups
+// what each camera sees into instanced draws, renders shadows, cameras, then
+// the UI, and presents. Runs on the GL backend with a window, or headless on
+// the null backend.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/image.h"
+#include "engine/core/math.h"
+#include "engine/render/render_backend.h"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+class RenderTexture;
+class Scene;
+class Window;
+struct UiDrawList;
+
+struct RenderStats {
+  int drawCalls = 0;        // every call below, together
+  int shadowDrawCalls = 0;
+  int meshDrawCalls = 0;
+  int uiDrawCalls = 0;
+  int postDrawCalls = 0;
+  int instances = 0;        // mesh instances drawn by cameras (shadow casters not counted)
+  int64_t triangles = 0;    // every triangle submitted, shadows and UI included
+  int cameras = 0;
+};
+
+struct RenderSettings {
+  Color ambientColor{0.48f, 0.52f, 0.62f, 1};  // used when no Light is enabled
+  bool fog = true;
+  Color fogColor{0.62f, 0.80f, 0.92f, 1};
+  float fogStart = 28.0f, fogEnd = 70.0f;  // distance from the camera, units
+  float rimStrength = 0.15f;
+  bool shadows = true;
+  int shadowMapSize = 1024;       // texels
+  float shadowDistance = 16.0f;   // half the side of the square the shadow map covers, units
+};
+
+class Renderer {
+ public:
+  static Renderer& Main();
+
+  // GL on the window's current context. False (one logged error) when the GL
+  // backend cannot start; the caller may then InitNull.
+  bool Init(Window* window);
+  // Headless: everything but drawing. Size is the pretend screen in pixels.
+  bool InitNull(int width = 1280, int height = 720);
+  void Shutdown();
+  bool initialized() const { return backend_ != nullptr; }
+  bool headless() const { return window_ == nullptr; }
+  RenderBackend* backend() const { return backend_.get(); }
+
+  // Draws every camera of `scene`, then `ui`, and presents.
+  void RenderFrame(Scene& scene, const UiDrawList& ui);
+  const RenderStats& Stats() const { return stats_; }
+  RenderSettings& settings() { return settings_; }
+
+  // Screen size in window pixels (cameras, Input and the UI) and in framebuffer pixels.
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  int drawableWidth() const { return drawableWidth_; }
+  int drawableHeight() const { return drawableHeight_; }
+  // Headless screen size (ignored with a window, which reports its own).
+  void SetScreenSize(int width, int height);
+
+  // The last presented frame as PNG. False (one logged line) when there is none.
+  bool CaptureScreenshot(const std::string& path);
+  bool ReadScreen(Image& out);
+  bool ReadPixels(const RenderTexture& texture, Image& out);
+  // Blocks until drawing is done (benchmarks measure whole frames).
+  void Finish();
+
+  // The lowest-depth enabled camera that draws to the screen.
+  Camera* MainCamera() const;
+
+  // Instanced groups as a camera would draw them this frame (tests, tools).
+  struct DrawGroup {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    bool receiveShadows = true;
+    bool blended = false;
+    float nearest = 0;  // distance of the nearest instance, for blended ordering
+    std::vector<InstanceData> instances;
+  };
+  void CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out);
+
+  // Component bookkeeping (OnEnable / OnDisable).
+  void Add(MeshRenderer* renderer);
+  void Remove(MeshRenderer* renderer);
+  void Add(Camera* camera);
+  void Remove(Camera* camera);
+  void Add(Light* light);
+  void Remove(Light* light);
+  void Add(ParticleSystem* system);
+  void Remove(ParticleSystem* system);
+  size_t rendererCount() const { return renderers_.size(); }
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+
+ private:
+  void RefreshScreenSize();
+  SceneLighting Lighting(const Scene* scene, const Camera* shadowCamera, bool& castShadows, Mat4& lightViewProj);
+  void RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj);
+  void RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting);
+
+  std::unique_ptr<RenderBackend> backend_;
+  Window* window_ = nullptr;
+  RenderStats stats_;
+  RenderSettings settings_;
+  int screenWidth_ = 1280, screenHeight_ = 720;
+  int drawableWidth_ = 1280, drawableHeight_ = 720;
+  bool hasFrame_ = false;
+  bool warnedUninitialised_ = false;
+
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
+  std::vector<ParticleSystem*> particleSystems_;
+
+  // Reused between frames so a steady frame allocates nothing.
+  std::vector<DrawGroup> groups_;
+  std::vector<InstanceData> casterScratch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,226 @@
+// Real drawing on an offscreen GL context (Mesa llvmpipe with
+// SDL_VIDEODRIVER=offscreen), checked by pixel probes. Skipped, with the
+// reason, where no GL context can be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/render/window_sdl.h"
+#include "engine/ui/draw_list.h"
+#include "render_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+
+class GlRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    Renderer::Main().Shutdown();
+    OpenWindow();
+  }
+  void TearDown() override {
+    RenderTest::TearDown();  // the renderer goes before its context
+    window.Close();
+  }
+  void OpenWindow() {
+    WindowSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.vsync = false;
+    settings.hidden = true;
+    if (!window.Open(settings)) GTEST_SKIP() << "no GL context (set SDL_VIDEODRIVER=offscreen or use xvfb-run)";
+    ASSERT_TRUE(Renderer::Main().Init(&window));
+  }
+  std::unique_ptr<Image> Frame() {
+    Renderer::Main().RenderFrame(scene, ui);
+    auto image = std::make_unique<Image>();
+    EXPECT_TRUE(Renderer::Main().ReadScreen(*image));
+    return image;
+  }
+  static Color At(const Image& image, const Vec3& screen) {
+    return image.GetPixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+  }
+  MeshRenderer* ColoredCube(const Vec3& position, const Color& color, const char* shader = shaders::kUnlit) {
+    MeshRenderer* r = MakeRenderer("Builtin/Cube", position);
+    auto material = std::make_unique<Material>(shader);
+    material->SetColor("_Color", color);
+    r->SetMaterial(std::move(material));
+    return r;
+  }
+
+  Window window;
+  UiDrawList ui;
+};
+
+TEST_F(GlRenderTest, ColoredBoxCoversTheCentreOverTheClearColour) {
+  Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 1, 1);
+  ColoredCube({0, 0, 0}, Color(1, 0, 0, 1));
+  const auto image = Frame();
+  ASSERT_EQ(image->width(), kWidth);
+  EXPECT_EQ(image->GetPixel(80, 45), Color(1, 0, 0, 1));
+  EXPECT_EQ(image->GetPixel(2, 2), Color(0, 0, 1, 1));
+  EXPECT_EQ(Renderer::Main().Stats().meshDrawCalls, 1);
+}
+
+TEST_F(GlRenderTest, EastIsOnTheRightOfACameraLookingNorthAndDown) {
+  Camera* camera = MakeCamera({0, 10, -10}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  ColoredCube({2, 0, 0}, Color(1, 0, 0, 1));
+  ColoredCube({-2, 0, 0}, Color(0, 1, 0, 1));
+  ColoredCube({0, 0, 3}, Color(0, 0, 1, 1));  // north: above the centre
+  const auto image = Frame();
+  const Vec3 east = camera->WorldToScreenPoint({2, 0, 0});
+  const Vec3 west = camera->WorldToScreenPoint({-2, 0, 0});
+  const Vec3 north = camera->WorldToScreenPoint({0, 0, 3});
+  ASSERT_GT(east.x, 80);
+  ASSERT_LT(north.y, 45);
+  EXPECT_EQ(At(*image, east), Color(1, 0, 0, 1));
+  EXPECT_EQ(At(*image, west), Color(0, 1, 0, 1));
+  EXPECT_EQ(At(*image, north), Color(0, 0, 1, 1));
+}
+
+TEST_F(GlRenderTest, LitPaletteBoxTakesItsColourFromThePaletteAndRecolours) {
+  Camera* camera = MakeCamera({0, 4, -4}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  GameObject::Create(scene, "Sun")->AddComponent<Light>()->transform().SetEulerAngles({60, 20, 0});
+  Mesh mesh;
+  mesh.AddBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 21);  // cube blue
+  mesh.RecalculateBounds();
+  MeshRenderer* r = MakeRenderer("", {0, 0, 0});
+  r->SetMesh(&mesh);
+  const Vec3 top = camera->WorldToScreenPoint({0, 0.5f, 0});
+  const Color blue = At(*Frame(), top);
+  EXPECT_GT(blue.b, blue.r + 0.2f);
+  EXPECT_GT(blue.b, blue.g);
+  Materials::Get("deco_mat")->SetTexture("_MainTex", Textures::Get("palettes/palette_dusk"));
+  const Color dusk = At(*Frame(), top);
+  EXPECT_NE(dusk, blue);
+  EXPECT_GT(dusk.b, dusk.r);
+}
+
+TEST_F(GlRenderTest, CastersDarkenTheGroundBelowThem) {
+  Camera* camera = MakeCamera({0, 6, -6}, {0, 0, 0});
+  Light* sun = GameObject::Create(scene, "Sun")->AddComponent<Light>();
+  sun->transform().SetEulerAngles({90, 0, 0});  // straight down
+  sun->shadowStrength = 1.0f;
+  MeshRenderer* ground = MakeRenderer("Builtin/Plane", {0, 0, 0});
+  ground->transform().SetLocalScale({20, 1, 20});
+  ground->castShadows = false;
+  MakeRenderer("Builtin/Cube", {0, 2, 0});
+  const auto image = Frame();
+  // Ground next to the cube's footprint but hidden from the camera by nothing.
+  const Color shaded = At(*image, camera->WorldToScreenPoint({0, 0, -0.4f}));
+  const Color open = At(*image, camera->WorldToScreenPoint({2.5f, 0, -0.4f}));
+  EXPECT_LT(shaded.r + shaded.g + shaded.b, 0.8f * (open.r + open.g + open.b));
+  EXPECT_EQ(Renderer::Main().Stats().shadowDrawCalls, 1);
+}
+
+TEST_F(GlRenderTest, RenderTextureCameraCanBeReadBackAndShownInTheUi) {
+  RenderTexture picture(32, 16);
+  Camera* share = MakeCamera({0, 0, -4}, {0, 0, 0});
+  share->SetTargetTexture(&picture);
+  share->backgroundColor = Color(0, 1, 0, 1);
+  ColoredCube({0, 0, 0}, Color(1, 0, 0, 1));
+  Camera* screen = MakeCamera({0, 0, -4}, {0, 0, 0});
+  screen->backgroundColor = Color(0, 0, 1, 1);
+  screen->cullingMask = 0;
+  // The picture shown in the top-left 40x20 pixels.
+  ui.vertices = {{{0, 0}, {0, 1}, {}}, {{40, 0}, {1, 1}, {}}, {{40, 20}, {1, 0}, {}}, {{0, 20}, {0, 0}, {}}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiBatch batch;
+  batch.renderTexture = &picture;
+  batch.indexCount = 6;
+  ui.batches.push_back(batch);
+  const auto image = Frame();
+  Image read;
+  ASSERT_TRUE(picture.ReadPixels(read));
+  EXPECT_EQ(read.width(), 32);
+  EXPECT_EQ(read.GetPixel(16, 8), Color(1, 0, 0, 1));
+  EXPECT_EQ(read.GetPixel(1, 1), Color(0, 1, 0, 1));
+  EXPECT_EQ(image->GetPixel(2, 2), Color(0, 1, 0, 1));    // the picture's corner
+  EXPECT_EQ(image->GetPixel(20, 10), Color(1, 0, 0, 1));  // the picture's middle
+  EXPECT_EQ(image->GetPixel(100, 60), Color(0, 0, 1, 1));
+}
+
+TEST_F(GlRenderTest, UiClipRectangleIsTopLeftInWindowPixels) {
+  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0, 0, 0, 1);
+  ui.vertices = {{{0, 0}, {0, 0}, {1, 1, 0, 1}}, {{160, 0}, {1, 0}, {1, 1, 0, 1}},
+                 {{160, 90}, {1, 1}, {1, 1, 0, 1}}, {{0, 90}, {0, 1}, {1, 1, 0, 1}}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiBatch batch;
+  batch.indexCount = 6;
+  batch.clip = Vec4(10, 5, 20, 10);
+  ui.batches.push_back(batch);
+  const auto image = Frame();
+  EXPECT_EQ(image->GetPixel(15, 8), Color(1, 1, 0, 1));
+  EXPECT_EQ(image->GetPixel(15, 20), Color(0, 0, 0, 1));
+  EXPECT_EQ(image->GetPixel(40, 8), Color(0, 0, 0, 1));
+}
+
+TEST_F(GlRenderTest, PostProcessCopiesOrGraysTheCameraImage) {
+  Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 1, 1);
+  ColoredCube({0, 0, 0}, Color(1, 0, 0, 1));
+  Material copy(shaders::kCopy);
+  camera->SetPostProcess(&copy);
+  auto image = Frame();
+  EXPECT_EQ(image->GetPixel(80, 45), Color(1, 0, 0, 1));
+  EXPECT_EQ(image->GetPixel(2, 2), Color(0, 0, 1, 1));
+  Material gray(shaders::kGrayscale);
+  camera->SetPostProcess(&gray);
+  image = Frame();
+  const Color c = image->GetPixel(80, 45);
+  EXPECT_NEAR(c.r, c.g, 1.0f / 255);
+  EXPECT_NEAR(c.g, c.b, 1.0f / 255);
+  Material* wave = Materials::Get("shock_wave");
+  wave->SetFloat("_StartTime", 0);
+  camera->SetPostProcess(wave);
+  image = Frame();
+  EXPECT_EQ(image->GetPixel(2, 2), Color(0, 0, 1, 1));  // far from the ring: untouched
+  EXPECT_EQ(Renderer::Main().Stats().postDrawCalls, 1);
+}
+
+TEST_F(GlRenderTest, ScreenshotWritesTheLastFrameAsPng) {
+  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0, 1, 0, 1);
+  ColoredCube({0, 0, 0}, Color(1, 0, 0, 1));
+  Frame();
+  const std::string file = ::testing::TempDir() + "render_gl_shot.png";
+  ASSERT_TRUE(Renderer::Main().CaptureScreenshot(file));
+  auto png = Textures::LoadPng(file);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width(), kWidth);
+  EXPECT_EQ(png->height(), kHeight);
+  EXPECT_EQ(png->GetPixel(80, 45), Color(1, 0, 0, 1));
+  EXPECT_EQ(png->GetPixel(1, 1), Color(0, 1, 0, 1));
+  std::filesystem::remove(file);
+}
+
+TEST_F(GlRenderTest, OpenGlEsContextDrawsTheSameImage) {
+  RenderTest::TearDown();
+  window.Close();
+  RenderTest::SetUp();
+  Renderer::Main().Shutdown();
+  setenv("DD_GL_ES", "1", 1);
+  OpenWindow();
+  unsetenv("DD_GL_ES");
+  if (IsSkipped()) return;
+  EXPECT_TRUE(window.isGles());
+  Camera* camera = MakeCamera({0, 10, -10}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 1, 1);
+  GameObject::Create(scene, "Sun")->AddComponent<Light>()->transform().SetEulerAngles({50, 30, 0});
+  ColoredCube({2, 0, 0}, Color(1, 0, 0, 1));
+  MakeRenderer("Floors/tree_01", {-2, 0, 0});
+  const auto image = Frame();
+  EXPECT_EQ(At(*image, camera->WorldToScreenPoint({2, 0, 0})), Color(1, 0, 0, 1));
+  EXPECT_EQ(image->GetPixel(1, 1), Color(0, 0, 1, 1));
+}
+
+}  // namespace
+}  // namespace engine::testing

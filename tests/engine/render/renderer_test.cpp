@@ -1,0 +1,273 @@
+// The renderer on the null backend: what would be drawn, in how many calls,
+// and the component lists that feed it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/render/null_backend.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/draw_list.h"
+#include "render_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+class RendererTest : public RenderTest {
+ protected:
+  NullBackend& backend() { return *static_cast<NullBackend*>(Renderer::Main().backend()); }
+  size_t Count(NullBackend::Kind kind) const {
+    size_t n = 0;
+    for (const auto& d : static_cast<NullBackend*>(Renderer::Main().backend())->draws()) n += d.kind == kind;
+    return n;
+  }
+  void Frame() { Renderer::Main().RenderFrame(scene, ui); }
+  // A top-down-ish camera over a 20 x 25 window of cells, like the game's.
+  Camera* GameCamera() { return MakeCamera({10, 12, -4}, {10, 0, 10}); }
+  UiDrawList ui;
+};
+
+TEST_F(RendererTest, RepeatedModelsShareOneInstancedDrawPerModelAndMaterial) {
+  GameCamera();
+  GameObject::Create(scene, "Sun")->AddComponent<Light>()->transform().SetEulerAngles({50, 30, 0});
+  for (int x = 0; x < 20; ++x)
+    for (int z = 0; z < 25; ++z) {
+      MakeRenderer("Floors/grass_01", {x, 0, z});
+      if ((x + z) % 5 == 0) MakeRenderer("Floors/tree_01", {x, 0, z});
+      if ((x * 7 + z) % 11 == 0) MakeRenderer("Items/coin", {x, 0.3f, z});
+    }
+  Frame();
+  const RenderStats& stats = Renderer::Main().Stats();
+  EXPECT_EQ(stats.meshDrawCalls, 3);
+  EXPECT_EQ(stats.shadowDrawCalls, 3);
+  EXPECT_EQ(stats.drawCalls, 6);
+  EXPECT_EQ(stats.cameras, 1);
+  EXPECT_GT(stats.instances, 200);  // culling keeps what the camera sees
+  EXPECT_LE(stats.instances, static_cast<int>(Renderer::Main().rendererCount()));
+  size_t instances = 0;
+  int64_t triangles = 0;
+  for (const auto& d : backend().draws()) {
+    triangles += static_cast<int64_t>(d.triangles);
+    if (d.kind == NullBackend::Kind::Mesh) instances += d.instances;
+  }
+  EXPECT_EQ(static_cast<int>(instances), stats.instances);
+  EXPECT_EQ(triangles, stats.triangles);
+}
+
+TEST_F(RendererTest, GroupsSplitByMaterialAndBlendedOnesDrawLastFarToNear) {
+  Camera* camera = MakeCamera({0, 5, -10}, {0, 0, 0});
+  MakeRenderer("Builtin/Cube", {0, 0, 0});
+  MakeRenderer("Builtin/Cube", {1, 0, 0});
+  MakeRenderer("Builtin/Cube", {2, 0, 0})->materialName = "deco_mat_noshadow";
+  MeshRenderer* nearFade = MakeRenderer("Builtin/Cube", {0, 0, -3});
+  nearFade->color.a = 0.5f;
+  auto faded = Materials::Get("deco_mat")->Copy();
+  faded->SetColor("_Color", Color(1, 1, 1, 0.3f));
+  MakeRenderer("Builtin/Cube", {0, 0, 6})->SetMaterial(std::move(faded));
+
+  std::vector<Renderer::DrawGroup> groups;
+  Renderer::Main().CollectGroups(*camera, &scene, groups);
+  ASSERT_EQ(groups.size(), 4u);
+  EXPECT_FALSE(groups[0].blended);
+  EXPECT_FALSE(groups[1].blended);
+  size_t opaqueInstances = groups[0].instances.size() + groups[1].instances.size();
+  EXPECT_EQ(opaqueInstances, 3u);
+  ASSERT_TRUE(groups[2].blended && groups[3].blended);
+  EXPECT_GT(groups[2].nearest, groups[3].nearest);
+  EXPECT_FLOAT_EQ(groups[3].instances[0].tint.w, 0.5f);
+  for (const auto& g : groups) {
+    if (g.material == Materials::Get("deco_mat_noshadow")) {
+      EXPECT_FALSE(g.receiveShadows);
+    }
+  }
+}
+
+TEST_F(RendererTest, OnlyVisibleEnabledRenderersOnCulledLayersAreDrawn) {
+  Camera* camera = MakeCamera({0, 0, -10}, {0, 0, 0});
+  camera->cullingMask = Layers::kEverything & ~Layers::Mask(Layers::kShare);
+  MakeRenderer("Builtin/Cube", {0, 0, 0}, "seen");
+  MakeRenderer("Builtin/Cube", {0, 0, -20}, "behind");
+  MakeRenderer("Builtin/Cube", {0, 0, 0}, "share")->gameObject()->SetLayer(Layers::kShare);
+  MakeRenderer("Builtin/Cube", {0, 0, 0}, "disabled")->SetEnabled(false);
+  MakeRenderer("Builtin/Cube", {0, 0, 0}, "hidden")->gameObject()->SetActive(false);
+  MakeRenderer("Builtin/Cube", {0, 0, 0}, "destroyed");
+  MakeRenderer("missing/model", {0, 0, 0}, "broken");
+  Destroy(scene.Find("destroyed"));
+  EXPECT_EQ(Renderer::Main().rendererCount(), 5u);  // disabled and inactive ones left the list
+  {
+    LogCapture capture;
+    Frame();
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1u);  // the missing model, once
+    Frame();
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1u);
+  }
+  EXPECT_EQ(Renderer::Main().Stats().instances, 1);
+  scene.EndFrame();
+  EXPECT_EQ(Renderer::Main().rendererCount(), 4u);
+  scene.Find("seen")->SetActive(false);
+  Frame();
+  EXPECT_EQ(Renderer::Main().Stats().instances, 0);
+}
+
+TEST_F(RendererTest, TextureCamerasDrawFirstAndPostProcessAddsOnePass) {
+  Camera* screen = MakeCamera({0, 0, -10}, {0, 0, 0}, "screen");
+  screen->depth = -5;
+  Camera* share = MakeCamera({0, 0, -10}, {0, 0, 0}, "share");
+  share->depth = 10;
+  RenderTexture picture(64, 64);
+  share->SetTargetTexture(&picture);
+  share->backgroundColor = Color(0, 1, 0, 1);
+  screen->SetPostProcess(Materials::Get("shock_wave"));
+  MakeRenderer("Builtin/Cube", {0, 0, 0});
+  Frame();
+  const auto& draws = backend().draws();
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_TRUE(draws[0].toTexture);
+  EXPECT_EQ(draws[1].kind, NullBackend::Kind::Mesh);
+  EXPECT_FALSE(draws[1].toTexture);
+  EXPECT_EQ(draws[2].kind, NullBackend::Kind::Post);
+  EXPECT_EQ(draws[2].material, "shock_wave");
+  EXPECT_EQ(Renderer::Main().Stats().postDrawCalls, 1);
+  EXPECT_EQ(Renderer::Main().MainCamera(), screen);
+
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(picture.ReadRgb(rgb));
+  ASSERT_EQ(rgb.size(), 64u * 64u * 3u);
+  EXPECT_EQ(rgb[0], 0);
+  EXPECT_EQ(rgb[1], 255);
+}
+
+TEST_F(RendererTest, UiBatchesAreCountedAndEmptyOnesSkipped) {
+  ui.vertices = {{{0, 0}, {0, 0}, {}}, {{10, 0}, {1, 0}, {}}, {{10, 10}, {1, 1}, {}}, {{0, 10}, {0, 1}, {}}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  ui.batches.push_back({nullptr, nullptr, nullptr, {}, 0, 3});
+  ui.batches.push_back({nullptr, nullptr, nullptr, {}, 3, 0});
+  ui.batches.push_back({nullptr, nullptr, Materials::Get("ui_grayscale"), {0, 0, 5, 5}, 3, 3});
+  Frame();
+  EXPECT_EQ(Renderer::Main().Stats().uiDrawCalls, 2);
+  EXPECT_EQ(Count(NullBackend::Kind::Ui), 2u);
+  EXPECT_EQ(Renderer::Main().Stats().triangles, 2);
+}
+
+TEST_F(RendererTest, ScreenshotWritesAReadablePngOfTheLastFrame) {
+  const std::string file = ::testing::TempDir() + "render_null_shot.png";
+  std::filesystem::remove(file);
+  {
+    LogCapture capture;
+    EXPECT_FALSE(Renderer::Main().CaptureScreenshot(file));  // nothing drawn yet
+    EXPECT_EQ(capture.Count(LogLevel::Error), 2u);
+  }
+  MakeCamera({0, 0, -10}, {0, 0, 0})->backgroundColor = Color(1, 0, 0, 1);
+  Frame();
+  ASSERT_TRUE(Renderer::Main().CaptureScreenshot(file));
+  auto image = Textures::LoadPng(file);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 160);
+  EXPECT_EQ(image->height(), 90);
+  EXPECT_EQ(image->GetPixel(80, 45), Color(1, 0, 0, 1));
+  std::filesystem::remove(file);
+}
+
+TEST_F(RendererTest, RenderingBeforeInitWarnsOnce) {
+  Renderer::Main().Shutdown();
+  LogCapture capture;
+  Frame();
+  Frame();
+  EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
+}
+
+class ParticleTest : public RendererTest {
+ protected:
+  ParticleSystem* MakeSystem(bool playOnAwake = true) {
+    GameObject* object = GameObject::Create(scene, "Puff");
+    // Fields are set before the object wakes, as a template would.
+    scene.BeginConstruction();
+    ParticleSystem* system = object->AddComponent<ParticleSystem>();
+    system->playOnAwake = playOnAwake;
+    system->burstCount = 8;
+    system->startLifetime = 0.5f;
+    system->lifetimeRandomness = 0;
+    system->duration = 0.2f;
+    scene.EndConstruction();
+    return system;
+  }
+  Random random{42};
+  void SetUp() override {
+    RendererTest::SetUp();
+    Random::SetGlobal(&random);
+  }
+  void TearDown() override {
+    Random::SetGlobal(nullptr);
+    RendererTest::TearDown();
+  }
+};
+
+TEST_F(ParticleTest, BurstLivesItsLifetimeUnderGravityThenDies) {
+  ParticleSystem* system = MakeSystem();
+  system->startColor = Color(1, 0, 0, 1);
+  system->endColor = Color(0, 0, 1, 0);
+  system->endSize = 0.05f;
+  ASSERT_EQ(system->particleCount(), 8u);
+  EXPECT_TRUE(system->IsAlive());
+  const float startVy = system->particles()[0].velocity.y;
+  system->Simulate(0.25f);
+  EXPECT_NEAR(system->particles()[0].velocity.y, startVy - 9.81f * 0.25f, 1e-4f);
+  EXPECT_FALSE(system->isPlaying());  // a 0.2 s burst is over
+  EXPECT_TRUE(system->IsAlive());     // but its particles live on
+  const ParticleSystem::Particle& p = system->particles()[0];
+  EXPECT_NEAR(system->SizeOf(p), 0.1f, 1e-5f);
+  EXPECT_NEAR(system->ColorOf(p).r, 0.5f, 1e-5f);
+
+  MakeCamera({0, 1, -5}, {0, 0, 0});
+  Frame();
+  EXPECT_EQ(Renderer::Main().Stats().meshDrawCalls, 1);  // every particle in one call
+  EXPECT_EQ(Renderer::Main().Stats().instances, 8);
+  system->Simulate(0.3f);
+  EXPECT_EQ(system->particleCount(), 0u);
+  EXPECT_FALSE(system->IsAlive());
+}
+
+TEST_F(ParticleTest, RateLoopStopAndClear) {
+  ParticleSystem* system = MakeSystem(false);
+  EXPECT_FALSE(system->IsAlive());
+  system->burstCount = 0;
+  system->emissionRate = 100;
+  system->loop = true;
+  system->startLifetime = 10;
+  system->Play();
+  for (int i = 0; i < 50; ++i) system->Simulate(0.02f);  // 1 s at 100 per second
+  EXPECT_NEAR(static_cast<int>(system->particleCount()), 100, 1);
+  EXPECT_TRUE(system->isPlaying());  // looping keeps it going
+  system->Stop();
+  system->Simulate(0.5f);
+  EXPECT_NEAR(static_cast<int>(system->particleCount()), 100, 1);
+  system->Clear();
+  EXPECT_FALSE(system->IsAlive());
+  system->maxParticles = 5;
+  system->Emit(50);
+  EXPECT_EQ(system->particleCount(), 5u);
+}
+
+TEST_F(ParticleTest, AutoDestroyRemovesTheObjectOnceParticlesAreDone) {
+  ParticleSystem* system = MakeSystem();
+  GameObject* object = system->gameObject();
+  object->AddComponent<ParticleAutoDestroy>();
+  const Ref<GameObject> ref(object);
+  Time::BeginFrame(0.1);
+  scene.RunStarts();
+  scene.RunUpdate();
+  scene.RunLateUpdate();
+  scene.EndFrame();
+  EXPECT_TRUE(ref.Alive());
+  for (int i = 0; i < 10 && ref; ++i) {
+    Time::BeginFrame(0.1);
+    scene.RunUpdate();
+    scene.RunLateUpdate();
+    scene.EndFrame();
+  }
+  EXPECT_FALSE(ref);
+}
+
+}  // namespace
+}  // namespace engine::testing
