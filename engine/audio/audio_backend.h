@@ -57,7 +57,7 @@ class AudioBackend {
   static VoiceId NextVoiceId();
 };
 
-std::unique_ptr<AudioBackend> CreateNullBackend();
+std::unique_ptr<AudioBackend> CreateNullAudioBackend();
 // Null (and `failure` says why) when no output device opens.
 std::unique_ptr<AudioBackend> CreateOpenAlBackend(std::string& failure);
 

@@ -18,7 +18,7 @@ AudioSystem& AudioSystem::Main() {
   return *system;
 }
 
-AudioSystem::AudioSystem() : backend_(CreateNullBackend()) {}
+AudioSystem::AudioSystem() : backend_(CreateNullAudioBackend()) {}
 
 AudioBackend& AudioSystem::backend() {
   assert(backend_);
@@ -33,7 +33,7 @@ void AudioSystem::Init(bool headless) {
     chosen = CreateOpenAlBackend(failure);
     if (!chosen) Log::Warning("Audio: " + failure + "; the game goes on without sound");
   }
-  if (!chosen) chosen = CreateNullBackend();
+  if (!chosen) chosen = CreateNullAudioBackend();
   for (AudioSource* s : sources_) s->DropVoices();
   looseVoices_.clear();
   backend_->StopAll();
@@ -46,7 +46,7 @@ void AudioSystem::Shutdown() {
   for (AudioSource* s : sources_) s->DropVoices();
   looseVoices_.clear();
   backend_->StopAll();
-  backend_ = CreateNullBackend();
+  backend_ = CreateNullAudioBackend();
   initialized_ = false;
 }
 

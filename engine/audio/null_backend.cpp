@@ -88,6 +88,6 @@ class NullBackend final : public AudioBackend {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> CreateNullBackend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<AudioBackend> CreateNullAudioBackend() { return std::make_unique<NullBackend>(); }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ void Fill(Image& out, int width, int height, const Color& color) {
 }
 }  // namespace
 
-std::unique_ptr<RenderBackend> CreateNullBackend() { return std::make_unique<NullBackend>(); }
+std::unique_ptr<RenderBackend> CreateNullRenderBackend() { return std::make_unique<NullBackend>(); }
 
 void NullBackend::BeginFrame(int drawableWidth, int drawableHeight, bool clear) {
   draws_.clear();

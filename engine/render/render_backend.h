@@ -95,7 +95,7 @@ class RenderBackend {
   virtual void Finish() {}
 };
 
-std::unique_ptr<RenderBackend> CreateNullBackend();
+std::unique_ptr<RenderBackend> CreateNullRenderBackend();
 // Needs a current GL context; null (with one logged error) when shaders or targets fail.
 std::unique_ptr<RenderBackend> CreateGlBackend(bool gles);
 

@@ -105,7 +105,7 @@ bool Renderer::Init(Window* window) {
 }
 
 bool Renderer::InitNull(int width, int height) {
-  backend_ = CreateNullBackend();
+  backend_ = CreateNullRenderBackend();
   window_ = nullptr;
   hasFrame_ = false;
   SetScreenSize(width, height);

@@ -1,0 +1,227 @@
+#include "app/app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <numeric>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio_clips.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/l10n/localization.h"
+#include "engine/physics/physics_registration.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/android_bridge.h"
+#include "engine/platform/app_services.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/render/render_components.h"
+#include "engine/render/renderer.h"
+#include "engine/render/textures.h"
+#include "engine/render/window_sdl.h"
+#include "engine/resources/resources.h"
+#include "engine/tween/tween_service.h"
+#include "engine/ui/ui_registration.h"
+#include "engine/ui/ui_system.h"
+#include "game/core/game_registration.h"
+
+#ifndef DD_ASSETS_DIR
+#define DD_ASSETS_DIR "assets"
+#endif
+#ifndef DD_GENERATED_DIR
+#define DD_GENERATED_DIR "build/generated"
+#endif
+
+namespace dapple {
+
+using engine::Log;
+
+App::App(engine::CommandLine options) : options_(std::move(options)), seeded_(options_.seed.value_or(0)) {}
+
+App::~App() = default;
+
+std::string App::ProfileFolder() const {
+  if (!options_.prefsDir.empty()) return options_.prefsDir;
+  char* path = SDL_GetPrefPath("DappleDash", "DappleDash");
+  if (!path) {
+    Log::Warning(std::string("[App] No per-user data folder (") + SDL_GetError() + "); using ./profile");
+    return "profile";
+  }
+  std::string folder(path);
+  SDL_free(path);
+  return folder;
+}
+
+bool App::StartUp() {
+  engine::LogLevel level = engine::LogLevel::Info;
+  engine::Log::ParseLevel(options_.logLevel, level);
+  Log::SetLevel(level);
+
+  if (options_.seed) {
+    engine::Random::SetGlobal(&seeded_);
+    Log::Info("[App] Random source seeded with " + std::to_string(*options_.seed));
+  }
+  engine::Time::Reset();
+
+  auto& services = engine::AppServices::Main();
+  services.SetAssetsPath(DD_ASSETS_DIR);
+  services.SetPersistentDataPath(ProfileFolder());
+  Log::Info("[App] Assets: " + services.AssetsPath().string() + "; profile: " + services.PersistentDataPath().string());
+
+  engine::PreferenceStore::Main().Open(services.PersistentDataPath());
+  // Nothing of the profile may be lost when the platform pauses or ends the game.
+  services.AddPauseListener([](bool paused) {
+    if (paused) engine::PreferenceStore::Main().Save();
+  });
+  services.AddQuittingListener([] { engine::PreferenceStore::Main().Save(); });
+
+  engine::Localization::Main().SetAssetsFolder(services.AssetsPath());
+  engine::Resources::SetRoot(services.AssetsPath());
+  engine::RenderAssets::SetRoot(services.AssetsPath());
+  engine::Resources::InstallSceneLoader();
+
+  engine::RegisterRenderComponents();
+  engine::RegisterPhysicsComponents();
+  engine::RegisterAudioComponents();
+  engine::RegisterUiComponents();
+  RegisterGameComponents();
+  Log::Info("[App] Components registered");
+
+  headless_ = options_.headless;
+  if (!headless_) {
+    window_ = std::make_unique<engine::Window>();
+    engine::WindowSettings settings;
+    settings.width = options_.width;
+    settings.height = options_.height;
+    if (!window_->Open(settings) || !engine::Renderer::Main().Init(window_.get())) {
+      Log::Warning("[App] No window or GL; running headless");
+      window_.reset();
+      headless_ = true;
+    } else {
+      engine::LifecycleHandler handler;
+      handler.pause = [](bool paused) { engine::AppServices::Main().NotifyPause(paused); };
+      handler.quit = [] {
+        engine::AppServices::Main().NotifyQuitting();
+        engine::AppServices::Main().Quit();
+      };
+      handler.lowMemory = [] { engine::AppServices::Main().NotifyLowMemory(); };
+      window_->SetLifecycleHandler(std::move(handler));
+    }
+  }
+  if (headless_) engine::Renderer::Main().InitNull(options_.width, options_.height);
+  engine::UiSystem::Main().SetScreenSize(engine::Renderer::Main().screenWidth(), engine::Renderer::Main().screenHeight());
+  engine::UiSystem::Main().SetSpriteLoader([](const std::string& path) { return engine::Textures::Get(path); });
+
+  engine::AudioSystem::Main().Init(headless_);
+  engine::AudioClips::AddSearchRoot(services.AssetsPath());
+  engine::AudioClips::AddSearchRoot(DD_GENERATED_DIR);
+  Log::Info(std::string("[App] Backends: ") + (headless_ ? "headless" : "window"));
+
+  scene_ = std::make_unique<engine::Scene>();
+  engine::Scene::SetActive(scene_.get());
+  loop_ = std::make_unique<engine::FrameLoop>(*scene_);
+  loop_->SetRecordTimings(options_.frames.has_value());
+  WireFrame();
+  scene_->LoadScene(options_.scene);
+  scene_->EndFrame();
+  Log::Info("[App] Scene '" + options_.scene + "' loaded");
+  return true;
+}
+
+void App::WireFrame() {
+  engine::FrameServices& s = loop_->services();
+  if (window_) {
+    engine::Window* window = window_.get();
+    s.pollInput = [window] {
+      window->PollEvents();
+      if (window->quitRequested()) engine::AppServices::Main().Quit();
+      engine::UiSystem::Main().SetScreenSize(window->width(), window->height());
+    };
+  }
+  s.uiInput = [] {
+    engine::UiSystem::Main().ProcessInput();
+    engine::AndroidBridge::Current().DispatchMessages();
+  };
+  s.physicsStep = [] { engine::PhysicsWorld::Main().Step(); };
+  s.tweens = [](float dt, float unscaled) { engine::TweenService::Main().Tick(dt, unscaled); };
+  s.audio = [] { engine::AudioSystem::Main().Update(); };
+  s.render = [this](engine::Scene& scene) {
+    uiDrawList_.Clear();
+    engine::UiSystem::Main().BuildDrawList(uiDrawList_);
+    engine::Renderer::Main().RenderFrame(scene, uiDrawList_);
+  };
+}
+
+static nlohmann::json Summary(const engine::FrameStats& stats) {
+  std::vector<float> ms = stats.updateMs;
+  double mean = 0, median = 0, max = 0;
+  if (!ms.empty()) {
+    mean = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
+    std::sort(ms.begin(), ms.end());
+    median = ms[ms.size() / 2];
+    max = ms.back();
+  }
+  auto round3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+  nlohmann::json j;
+  j["frames"] = stats.frames;
+  j["sim_seconds"] = round3(stats.simSeconds);
+  j["update_ms_mean"] = round3(mean);
+  j["update_ms_median"] = round3(median);
+  j["update_ms_max"] = round3(max);
+  return j;
+}
+
+int App::Run() {
+  if (!StartUp()) return 1;
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  int frame = 0;
+  while (!options_.frames || frame < *options_.frames) {
+    if (engine::AppServices::Main().QuitRequested()) break;
+    double dt;
+    const auto now = Clock::now();
+    if (options_.dt) {
+      dt = *options_.dt;
+    } else {
+      dt = frame == 0 ? 1.0 / 60 : std::chrono::duration<double>(now - last).count();
+    }
+    last = now;
+    loop_->Step(dt);
+    ++frame;
+    // Without vsync (headless, or a driver that ignores it) keep to the target rate.
+    const int fps = engine::Time::targetFrameRate();
+    if (!options_.dt && fps > 0 && (headless_ || !window_)) {
+      const auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      std::this_thread::sleep_until(next);
+    }
+  }
+  if (!options_.screenshot.empty()) {
+    if (engine::Renderer::Main().CaptureScreenshot(options_.screenshot)) {
+      Log::Info("[App] Screenshot written to " + options_.screenshot);
+    }
+  }
+  if (options_.frames) std::cout << Summary(loop_->stats()).dump() << std::endl;
+  ShutDown();
+  return 0;
+}
+
+void App::ShutDown() {
+  engine::AppServices::Main().NotifyQuitting();
+  engine::PreferenceStore::Main().Save();
+  if (scene_) scene_->Clear();
+  engine::TweenService::Main().Reset();
+  engine::AudioSystem::Main().Shutdown();
+  engine::Renderer::Main().Shutdown();
+  window_.reset();
+  engine::Random::SetGlobal(nullptr);
+}
+
+}  // namespace dapple

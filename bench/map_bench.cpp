@@ -1,0 +1,258 @@
+// The map's hot paths: laying one stage into the ring (per catalog stage, and
+// as the difficulty chain draws them), moving the tile window one row ahead
+// with warm pools, and the pools' warm-up. Allocations are counted by
+// replacing the global operator new/delete in this binary: a window move
+// should cost none once the pools have grown to the run's needs.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics_registration.h"
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/resources/resources.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/tween_service.h"
+#include "game/actors/actor_registration.h"
+#include "game/core/game_event_manager.h"
+#include "game/core/global.h"
+#include "game/map/map.h"
+#include "game/map/map_data.h"
+#include "game/map/map_pool_manager.h"
+#include "game/map/map_registration.h"
+
+// --- Allocation counter ------------------------------------------------------
+// The replacements pair malloc with free themselves; GCC cannot see that once
+// they are inlined into callers, and would call every delete a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t a = static_cast<std::size_t>(align);
+  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine;
+using namespace dapple;
+
+constexpr double kFrame = 0.02;
+// A leader rolls one row in a quarter of a second.
+constexpr int kFramesPerRow = 12;
+
+// --- A headless world with tiny tile templates --------------------------------
+
+class World {
+ public:
+  World() {
+    Log::SetLevel(LogLevel::Warning);
+    std::string pattern = (std::filesystem::temp_directory_path() / "dd-map-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+    for (const char* name : {"tree_01", "tree_02", "tree_03", "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
+                             "flower_01_full", "bee", "frog", "snake", "log", "chest", "trunk_01", "key",
+                             "shooter_flower_animated", "BoosterAxe", "BoosterLog"}) {
+      Write(name, std::string(R"({"name": ")") + name +
+                      R"(", "components": [{"type": "BoxCollider", "isTrigger": true}]})");
+    }
+    Write("nail_board",
+          R"({"name": "nail_board", "components": [{"type": "BoxCollider", "isTrigger": true},
+              {"type": "NailBoard", "upright": "a", "uprightTall": "b", "crushed": "c"}],
+              "children": [{"name": "a"}, {"name": "b"}, {"name": "c"}]})");
+    Write("lotus_leaf", R"({"name": "lotus_leaf", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "LotusLeaf"}]})");
+    Scene::SetActive(&scene);
+    RegisterPhysicsComponents();
+    RegisterMapComponents();
+    RegisterActorComponents();
+    Resources::SetRoot(folder_);
+    PreferenceStore::Main().Open(folder_ + "/profile");
+    Random::SetGlobal(&random);
+    TweenService::Main().SetCapacity(2000, 1000);
+    GameEventManager::Inst()->Init();
+  }
+  ~World() {
+    scene.Clear();
+    TweenService::Main().Reset();
+    Resources::Clear();
+    Random::SetGlobal(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  void Frame() {
+    Time::BeginFrame(kFrame);
+    scene.RunStarts();
+    scene.RunUpdate();
+    RoutineScheduler::TickAll();
+    TweenService::Main().Tick(Time::deltaTime(), Time::unscaledDeltaTime());
+    scene.RunLateUpdate();
+    scene.EndFrame();
+  }
+
+  // Runs the pools' warm-up routine to its end.
+  void WarmPools() {
+    MapPoolManager* manager = MapPoolManager::Inst();
+    const RoutineHandle warm = RoutineScheduler::Main().Start(manager->Init(), manager);
+    while (RoutineScheduler::Main().IsRunning(warm)) Frame();
+  }
+
+  Map* MakeMap() {
+    map = GameObject::Create(scene, "Map")->AddComponent<Map>();
+    map->Clear();
+    map->Init();
+    return map;
+  }
+
+  // The leader moves one row ahead: the map grows as the game's update would,
+  // then the window follows.
+  void GrowFor(int row) {
+    while (map->mapFrontEdgeY - row < 30) map->ExpandMapOneStage();
+  }
+
+  Scene scene;
+  Random random{424242};
+  Map* map = nullptr;
+
+ private:
+  void Write(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(folder_ + "/Floors");
+    std::ofstream(folder_ + "/Floors/" + name + ".json") << text;
+  }
+  std::string folder_;
+};
+
+// --- Benchmarks ---------------------------------------------------------------
+
+// The body of ExpandMapOneStage for one given catalog stage: generate its block
+// and lay its cells into the ring at the front. Argument: catalog index.
+void BM_LayStage(benchmark::State& state) {
+  const Stage& stage = *MapData::AllStages()[static_cast<size_t>(state.range(0))];
+  Random random(99);
+  Random::SetGlobal(&random);
+  CircularArray2D<CellRef> grid(Map::mapBlockWidth, 2 * Map::mapBlockLength);
+  int front = 0;
+  for (auto _ : state) {
+    CellBlock& block = Map::GenerateStageCell(stage, IntVec2(Map::mapBlockWidth, stage.length));
+    for (int i = 0; i < Map::mapBlockWidth; ++i) {
+      for (int j = 0; j < stage.length; ++j) grid(i, front + j) = block(i, j);
+    }
+    front += stage.length;
+    benchmark::DoNotOptimize(grid(0, 0).get());
+  }
+  Random::SetGlobal(nullptr);
+  state.SetLabel(stage.name);
+  state.SetItemsProcessed(state.iterations() * Map::mapBlockWidth * stage.length);
+}
+BENCHMARK(BM_LayStage)->DenseRange(0, MapData::kStageCount - 1)->Unit(benchmark::kMicrosecond);
+
+// ExpandMapOneStage itself, the stages drawn by the difficulty chain.
+void BM_ExpandMapOneStage(benchmark::State& state) {
+  World world;
+  Map* map = world.MakeMap();
+  int64_t rows = 0;
+  for (auto _ : state) {
+    const int before = map->mapFrontEdgeY;
+    map->ExpandMapOneStage();
+    rows += map->mapFrontEdgeY - before;
+  }
+  state.SetItemsProcessed(rows * Map::mapBlockWidth);
+  state.counters["rows/stage"] = benchmark::Counter(static_cast<double>(rows) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ExpandMapOneStage)->Unit(benchmark::kMicrosecond);
+
+// ShowMapAt one row ahead in a running game: pools warmed, the rows behind
+// sinking and coming back while the leader rolls on, one row per 12 frames.
+// Only the window move is timed; its allocations are counted apart from
+// those of the frames in between (which resume the sinking routines).
+void BM_ShowMapAtOneRowAhead(benchmark::State& state) {
+  World world;
+  world.WarmPools();
+  Map* map = world.MakeMap();
+  IntVec2 at = Global::startPos;
+  auto step = [&] {
+    at.y += 1;
+    world.GrowFor(at.y);
+  };
+  // Let the pools grow to what rows in flight need.
+  for (int i = 0; i < 200; ++i) {
+    step();
+    map->ShowMapAt(at);
+    for (int f = 0; f < kFramesPerRow; ++f) world.Frame();
+  }
+  uint64_t moveAllocations = 0;
+  uint64_t frameAllocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    step();
+    const uint64_t before = gAllocations.load();
+    state.ResumeTiming();
+    map->ShowMapAt(at);
+    state.PauseTiming();
+    const uint64_t afterMove = gAllocations.load();
+    for (int f = 0; f < kFramesPerRow; ++f) world.Frame();
+    frameAllocations += gAllocations.load() - afterMove;
+    moveAllocations += afterMove - before;
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["allocs/move"] = benchmark::Counter(static_cast<double>(moveAllocations) / n);
+  state.counters["allocs/12frames"] = benchmark::Counter(static_cast<double>(frameAllocations) / n);
+  state.counters["tiles"] = benchmark::Counter(static_cast<double>(map->activeTiles.size()));
+}
+BENCHMARK(BM_ShowMapAtOneRowAhead)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The loading view's warm-up, from empty pools: 70 prewarm passes, one per frame.
+void BM_MapPoolManagerInit(benchmark::State& state) {
+  World world;
+  size_t objects = 0;
+  for (auto _ : state) {
+    world.WarmPools();
+    state.PauseTiming();
+    objects = world.scene.objectCount();
+    // A fresh manager (and empty pools) for the next round.
+    Destroy(MapPoolManager::Inst()->gameObject());
+    world.Frame();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = benchmark::Counter(static_cast<double>(objects));
+}
+BENCHMARK(BM_MapPoolManagerInit)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,59 @@
+// WeatherSystem: sunny and rainy moods. Rain dims the sun to a blue-grey,
+// greys the drifting clouds and lets a rain effect fall around the camera.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/scene/component.h"
+#include "game/core/singleton.h"
+
+namespace engine {
+class Light;
+class ParticleSystem;
+class MeshRenderer;
+}  // namespace engine
+
+namespace dapple {
+
+class Cloud;
+
+class WeatherSystem : public Singleton<WeatherSystem> {
+ public:
+  enum class Weather { Sunny = 0, Rainy = 1 };
+
+  Weather weather() const { return currWeather; }
+  void Init();
+  void Clear();
+  void ChangeWeather(Weather next);
+  void AddCloud(Cloud* cloud);
+  void RemoveCloud(Cloud* cloud);
+  void Update() override;
+
+  engine::Ref<engine::ParticleSystem> rainParticle;
+  engine::Ref<engine::Light> sunLight;
+  std::vector<engine::Ref<Cloud>> cloudList;
+  Weather currWeather = Weather::Sunny;
+  engine::Color sunnyLightColor{1, 1, 1, 1};
+  engine::Color rainyLightColor{0.30588236f, 0.43529412f, 0.45490196f, 1};
+  engine::Color sunnyCloudColor{1, 1, 1, 1};
+  engine::Color rainyCloudColor{0.5f, 0.5f, 0.5f, 1};
+  engine::Color currCloudColor{1, 1, 1, 1};
+
+ private:
+  void LerpWeatherColor(const engine::Color& sunColor, const engine::Color& cloudColor);
+};
+
+// Cloud: a decorative cloud that drifts sideways for 15 s, then goes.
+class Cloud : public engine::Component {
+ public:
+  void OnEnable() override;
+  // The first mesh renderer on the cloud or its children: the one whose colour follows the weather.
+  engine::MeshRenderer* Renderer() const;
+
+ private:
+  bool started_ = false;
+};
+
+}  // namespace dapple

@@ -1,0 +1,157 @@
+// Map: the scene component that owns the world of a run. It holds the ring
+// buffer of cells (12 columns, 240 rows), the stages laid into it and the
+// front where the next stage goes, the tile objects of the window around the
+// leader, and everything else the map makes under its own object.
+//
+// The component is split by concern: map_grid.cpp (grid and stage
+// progression), map_tiles.cpp (tile objects, the visible window, Clear),
+// map_interactions.cpp (what cubes and creatures do to cells). The per-frame
+// update and spawning go into map_dynamics.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "game/map/cell.h"
+#include "game/map/circular_array_2d.h"
+#include "game/map/int_rect.h"
+#include "game/map/int_vec2.h"
+#include "game/map/key_prob.h"
+#include "game/map/stage.h"
+
+namespace dapple {
+
+class EventArgs;
+
+class Map : public engine::Component {
+  // Backs activeTiles' nodes and buckets (freed nodes are reused); declared
+  // first so it outlives the table.
+  std::pmr::unsynchronized_pool_resource tileMemory_;
+
+ public:
+  // --- Class-wide values ---------------------------------------------------
+  static constexpr int32_t mapBlockLength = 120;  // rows of a generation block; the ring holds twice this
+  static constexpr int32_t mapBlockWidth = 12;    // columns of the map
+  // Returned for every row below 0: one shared HOLE cell.
+  static const CellRef edgeCell;
+  // Stages generated since the last Clear.
+  static inline int32_t generatedStageCount = 0;
+  // The block every stage is generated into (12 x 120, made once).
+  static CellBlock& stageCellCache();
+  // Ground looks: pool names with cumulative shares.
+  static const std::vector<KeyProb<std::string>>& floorTable();
+
+  // Tile placement.
+  static constexpr float kFloatLogHeight = -0.4f;
+  static constexpr float kLotusLeafHeight = 0.05f;
+  static constexpr float kItemHeight = 0.5f;      // keys and boosters stand above the ground
+  static constexpr float kMaxSinkDelay = 2.5f;    // seconds before a tile left behind starts to sink
+  static constexpr float kSinkSeconds = 1.5f;     // the sinking itself
+  static constexpr float kSinkDepth = -2.5f;      // world height it sinks to
+  static constexpr float kLogBobHeight = 0.2f;    // a floating log bobs this far up...
+  static constexpr float kLogBobSeconds = 0.4f;   // ...over this long, and back
+
+  // --- Fields ----------------------------------------------------------------
+  engine::Ref<engine::GameObject> sea1;  // two sea planes that leapfrog under the map (set in the scene)
+  engine::Ref<engine::GameObject> sea2;
+  IntVec2 visibleRectMin{-10, -7};  // window corners relative to the cell it is shown at
+  IntVec2 visibleRectMax{9, 16};
+  std::vector<const Stage*> mapStage;  // catalog stages in map order, first row first
+  // Tiles now shown, by unwrapped cell. Its nodes come from a pool of their
+  // own, so moving the window does not allocate once the pool has grown.
+  std::pmr::unordered_map<IntVec2, engine::Ref<engine::GameObject>> activeTiles;
+  IntRect activeVisibleRect;  // the window shown last, in absolute cells
+  float beeTime = 0;
+  float scorpionTime = 0;
+  float edgeLine = 0;  // the row behind which the map collapses
+  std::unique_ptr<CircularArray2D<CellRef>> grid;
+  int32_t mapFrontEdgeY = 0;             // first row not yet generated
+  int32_t mapFrontStageDifficulty = -2;  // difficulty of the last generated stage
+  std::array<engine::Ref<engine::GameObject>, 16> cacheObjs;  // scratch for column queries
+  const Stage* currentStage = nullptr;   // the stage under the leader
+  StageEvent currentStageEvent = StageEvent::None;
+  std::unordered_map<IntVec2, engine::Ref<engine::GameObject>> corpseTable;  // floating corpses
+  std::array<engine::Quat, 4> facings;   // 0, 90, 180, 270 degrees around the vertical axis
+  std::array<std::string, 4> trees{"tree_01", "tree_02", "tree_03", "tree_04"};
+  std::array<std::string, 1> trunks{"trunk_01"};
+
+  Map();
+  ~Map() override;
+  void OnDestroy() override;
+
+  // --- Grid and stage progression (map_grid.cpp) ------------------------------
+  // Builds the grid and the first four stages, places the start fixtures,
+  // subscribes to falls and shows the map around the start cell.
+  void Init();
+  // The cell at key: columns wrap, rows wrap modulo 240, rows below 0 read the
+  // shared edgeCell. Never an empty cell: before Init, or on a row not yet
+  // generated, it reads HOLE (a scratch cell whose changes do not stick).
+  Cell& operator[](const IntVec2& key);
+  const CellRef& At(const IntVec2& key);
+  // Index into mapStage of the stage that holds row y, or -1.
+  int GetStageIndex(int y) const;
+  void ExpandMapOneStage();
+  static int NextStageDifficulty(int seed);
+  const Stage* GenerateNextStage(int difficulty, const Stage* prevStage);
+  static CellBlock& GenerateStageCell(const Stage& stage, IntVec2 size);
+  void GenerateInitialFixtures();
+
+  // --- Tiles and the visible window (map_tiles.cpp) ----------------------------
+  // Moves the window to cell o; `immediate` has no effect.
+  void ShowMapAt(IntVec2 o, bool immediate = false);
+  // Removes everything the map made under its object and resets the fields.
+  void Clear();
+  // The tile object for a cell, or null for a kind without a tile (logged).
+  engine::GameObject* CreateTileFromCell(IntVec2 key, const Cell& cell);
+  engine::GameObject* CreateFloor(IntVec2 p);
+  engine::GameObject* CreateHole(IntVec2 p);
+  engine::GameObject* CreateFlower(IntVec2 p);
+  engine::GameObject* CreateShooterFlower(IntVec2 p);
+  engine::GameObject* CreateNailBoard(IntVec2 p, bool crushed);
+  engine::GameObject* CreateTree(IntVec2 p);
+  engine::GameObject* CreateTrunk(IntVec2 p);
+  engine::GameObject* CreateChest(IntVec2 p);
+  engine::GameObject* CreateKey(IntVec2 p);
+  engine::GameObject* CreateFloatLog(IntVec2 p);
+  engine::GameObject* CreateLotusLeaf(IntVec2 p);
+  engine::GameObject* CreateBoosterAxe(IntVec2 p);
+  engine::GameObject* CreateBoosterLog(IntVec2 p);
+  // Sets the world height of o (floating logs float at their own height and bob).
+  void LiftTile(IntVec2 key, engine::GameObject* o, float y);
+  void AnimateFloatLog(engine::GameObject* o);
+  // Waits `delay`, turns the cell into water and sinks the tile, then returns it to the pools.
+  engine::Routine RandomDelayThenDropTile(float delay, IntVec2 key, engine::Ref<engine::GameObject> trans);
+  // Tag of the sink routines on the deferred-call runner's scheduler.
+  static constexpr const char* kSinkTag = "MapSink";
+
+  // --- Interactions (map_interactions.cpp) -------------------------------------
+  // Something started to fall into cell pp (the "GE_StartFalling" event).
+  void OnStartFallingInTile(engine::GameObject* o, IntVec2 pp);
+
+ private:
+  void OnStartFalling(const EventArgs* args);
+  // A pooled object placed under the map at (p.x, height, p.y).
+  engine::GameObject* PlaceFromPool(std::string_view key, IntVec2 p, float height, const engine::Quat& rotation);
+  // A ground tile with a pooled item as its child at local (0, height, 0).
+  engine::GameObject* GroundWithItem(IntVec2 p, std::string_view itemKey, float height, engine::GameObject** item);
+  engine::GameObject* GroundWithResource(IntVec2 p, const std::string& path, float height, const engine::Quat* rotation,
+                                         engine::GameObject** item);
+
+  // Handed out for cells of rows not yet generated; reset to HOLE every time.
+  CellRef unbornCell_;
+  // False until the first ShowMapAt after construction or Clear: the all-zero
+  // activeVisibleRect then stands for no window at all, not for cell (0, 0).
+  bool windowShown_ = false;
+};
+
+}  // namespace dapple

@@ -1,0 +1,160 @@
+// The named pools: their creators, hand-out, return and warm-up.
+#include "game/map/map_pool_manager.h"
+
+#include <array>
+
+#include "engine/core/log.h"
+#include "engine/resources/resources.h"
+#include "engine/tween/tween_service.h"
+
+namespace dapple {
+
+using engine::GameObject;
+using engine::Ref;
+
+namespace {
+// Pool names in registration order; each loads "Floors/<name>" except "hole".
+constexpr std::array<std::string_view, 20> kPoolNames{
+    "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
+    "hole",    "flower_01_full", "shooter_flower_animated", "bee", "frog", "snake", "nail_board",
+    "trunk_01", "log", "lotus_leaf", "chest", "key"};
+}  // namespace
+
+MapPoolManager::MapPoolManager() {
+  scratch_.reserve(10);
+  for (std::string_view name : kPoolNames) {
+    const std::string key(name);
+    AddPool(key, [this, key] { return LoadFloor(key); });
+  }
+}
+
+void MapPoolManager::AddPool(const std::string& key, Creator creator) {
+  auto [it, inserted] = pools_.try_emplace(key, Pool([] { return Ref<GameObject>(); }));
+  it->second.creator = [creator = std::move(creator)] { return Ref<GameObject>(creator ? creator() : nullptr); };
+  if (inserted) poolOrder_.push_back(key);
+}
+
+void MapPoolManager::SetCreator(const std::string& key, Creator creator) { AddPool(key, std::move(creator)); }
+
+MapPoolManager::Pool* MapPoolManager::FindPool(std::string_view key) {
+  auto it = pools_.find(key);
+  return it == pools_.end() ? nullptr : &it->second;
+}
+
+const MapPoolManager::Pool* MapPoolManager::FindPool(std::string_view key) const {
+  auto it = pools_.find(key);
+  return it == pools_.end() ? nullptr : &it->second;
+}
+
+size_t MapPoolManager::PooledCount(std::string_view key) const {
+  const Pool* pool = FindPool(key);
+  return pool ? pool->Count() : 0;
+}
+
+GameObject* MapPoolManager::LoadFloor(const std::string& key) {
+  // A hole shows nothing: the sea below shows through.
+  if (key == "hole") return GameObject::Create("hole", &transform());
+  return engine::Resources::Instantiate("Floors/" + key, &transform());
+}
+
+GameObject* MapPoolManager::Get(std::string_view key) {
+  Pool* pool = FindPool(key);
+  if (!pool) {
+    engine::Log::Error("MapPoolManager: no pool named '" + std::string(key) + "'");
+    return nullptr;
+  }
+  GameObject* o = nullptr;
+  for (;;) {
+    const bool fresh = pool->Count() == 0;
+    o = pool->Get().Get();
+    // A pooled object can vanish while it waits (a scene clear); skip it.
+    if (o && !o->destroyRequested()) break;
+    if (fresh) {
+      // The creator failed (its template is missing; the loader said which).
+      // An empty stand-in keeps the map going: the cell just shows nothing.
+      engine::Log::Warning("MapPoolManager: pool '" + std::string(key) + "' made no object; using an empty one");
+      o = GameObject::Create(std::string(key), &transform());
+      break;
+    }
+  }
+  auto* root = o->GetComponent<PrefabRoot>();
+  if (!root) root = o->AddComponent<PrefabRoot>();
+  if (root->poolKey != key) root->poolKey.assign(key.data(), key.size());
+  root->inPool = false;
+  ++root->useSerial;
+  o->SetActive(true);
+  return o;
+}
+
+void MapPoolManager::PoolDestroy(GameObject* o) {
+  if (!o || o->destroyRequested()) return;
+  scratch_.clear();
+  o->GetComponentsInChildren<PrefabRoot>(scratch_, true);
+  // Separate nested pooled objects (an item on its ground tile) first, keeping
+  // their local placement so an item's template orientation survives reuse.
+  for (PrefabRoot* root : scratch_) root->transform().SetParent(&transform(), false);
+  bool oIsRoot = false;
+  for (PrefabRoot* root : scratch_) {
+    if (root->gameObject() == o) oIsRoot = true;
+    PoolDestroySinglePrefab(root);
+  }
+  if (!oIsRoot) engine::Destroy(o);
+}
+
+void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
+  if (!root) return;
+  GameObject* go = root->gameObject();
+  Pool* pool = root->poolKey.empty() ? nullptr : FindPool(root->poolKey);
+  if (!pool) {
+    engine::Destroy(go);
+    return;
+  }
+  if (root->inPool) {
+    // Returning it twice would hand the same object to two cells later.
+    engine::Log::Error("MapPoolManager: '" + go->name() + "' is already back in pool '" + root->poolKey + "'");
+    return;
+  }
+  engine::TweenService::Main().KillAll(go);
+  go->transform().SetParent(&transform(), false);
+  go->SetActive(false);
+  root->inPool = true;
+  pool->Recycle(Ref<GameObject>(go));
+}
+
+void MapPoolManager::Prewarm(std::string_view key, int count) {
+  prewarmTaken_.clear();
+  for (int i = 0; i < count; ++i) {
+    if (GameObject* o = Get(key)) prewarmTaken_.push_back(o);
+  }
+  for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
+  prewarmTaken_.clear();
+}
+
+engine::Routine MapPoolManager::Init() {
+  // The loading view starts this; the manager may go away meanwhile (scene change).
+  const Ref<MapPoolManager> self(this);
+  struct Pass {
+    std::string_view key;
+    int count;
+    int passes;
+  };
+  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",  "tree_01",    "tree_02",
+                                                 "tree_03",  "tree_04",   "shooter_flower_animated",
+                                                 "bee",      "frog",      "snake",      "lotus_leaf",
+                                                 "log",      "nail_board", "trunk_01", "flower_01_full"};
+  std::vector<Pass> plan;
+  plan.push_back({"grass_01", kWarmLarge, kPrewarmPasses});
+  plan.push_back({"hole", kWarmLarge, kPrewarmPasses});
+  for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
+  plan.push_back({"chest", kWarmSmall, 1});
+  plan.push_back({"key", kWarmSmall, 1});
+  for (const Pass& pass : plan) {
+    for (int i = 0; i < pass.passes; ++i) {
+      if (!self.Alive()) co_return;
+      Prewarm(pass.key, pass.count);
+      co_await engine::NextFrame();
+    }
+  }
+}
+
+}  // namespace dapple

@@ -1,0 +1,77 @@
+// MapPoolManager: the named pools of tile and creature objects. Objects wait
+// inactive under the manager's own object; Get hands one out active and
+// marked with its pool's PrefabRoot, PoolDestroy takes a whole tile apart and
+// puts each pooled piece back into its own pool.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/routine/routine.h"
+#include "engine/scene/game_object.h"
+#include "game/core/object_pool.h"
+#include "game/core/singleton.h"
+#include "game/map/prefab_root.h"
+
+namespace dapple {
+
+class MapPoolManager : public Singleton<MapPoolManager> {
+ public:
+  using Pool = ObjectPool<engine::Ref<engine::GameObject>>;
+  using Creator = std::function<engine::GameObject*()>;
+
+  // Objects prepared during loading: the big pools, the usual ones, the rare ones.
+  static constexpr int kWarmLarge = 50;
+  static constexpr int kWarmNormal = 20;
+  static constexpr int kWarmSmall = 10;
+  static constexpr int kPrewarmPasses = 4;
+
+  MapPoolManager();
+
+  // An active object from pool `key`, carrying a PrefabRoot whose poolKey is
+  // `key`. Null (one error line per key) when `key` names no pool.
+  engine::GameObject* Get(std::string_view key);
+
+  // Returns `o` and every pooled object under it to their pools; objects
+  // without a pool key are destroyed, and so is `o` when it has no PrefabRoot.
+  void PoolDestroy(engine::GameObject* o);
+  void PoolDestroySinglePrefab(PrefabRoot* root);
+
+  // Gets `count` objects and returns them again, last taken first.
+  void Prewarm(std::string_view key, int count);
+  // Warms every pool, one frame after each Prewarm (the loading view runs it).
+  engine::Routine Init();
+
+  // Replaces the creator of pool `key` (a new pool when unknown, added last).
+  // The standard creators load "Floors/<key>"; tests and tools may build objects directly.
+  void SetCreator(const std::string& key, Creator creator);
+
+  bool HasPool(std::string_view key) const { return FindPool(key) != nullptr; }
+  // Objects waiting in pool `key` (0 when there is no such pool).
+  size_t PooledCount(std::string_view key) const;
+  // Pool names in registration order.
+  const std::vector<std::string>& poolNames() const { return poolOrder_; }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  using PoolTable = std::unordered_map<std::string, Pool, NameHash, std::equal_to<>>;
+
+  void AddPool(const std::string& key, Creator creator);
+  Pool* FindPool(std::string_view key);
+  const Pool* FindPool(std::string_view key) const;
+  engine::GameObject* LoadFloor(const std::string& key);
+
+  PoolTable pools_;
+  std::vector<std::string> poolOrder_;
+  std::vector<PrefabRoot*> scratch_;  // reused by PoolDestroy
+  std::vector<engine::GameObject*> prewarmTaken_;
+};
+
+}  // namespace dapple

@@ -1,0 +1,24 @@
+// PrefabRoot: marks the root of an object that came from a pool (poolKey names
+// the pool) or was made for a tile from the resource loader (no poolKey).
+// MapPoolManager::PoolDestroy returns the first kind and destroys the second.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/scene/component.h"
+
+namespace dapple {
+
+class PrefabRoot : public engine::Component {
+ public:
+  std::string poolKey;
+
+  // Bumped each time a pool hands the object out, so a routine that holds the
+  // object from an earlier use can tell it has been recycled and reused since.
+  uint32_t useSerial = 0;
+  // True while the object waits in its pool; guards against returning it twice.
+  bool inPool = false;
+};
+
+}  // namespace dapple

@@ -1,0 +1,98 @@
+#include "game/presentation/audio_manager.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_clips.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/scene/game_object.h"
+#include "game/data/player_data.h"
+
+namespace dapple {
+
+void AudioManager::Awake() {
+  // The profile's switches reach the volumes through these hooks.
+  PlayerData::onSoundVolume = [](float v) {
+    if (AudioManager::Exists()) AudioManager::Inst()->setSoundVolume(v);
+  };
+  PlayerData::onMusicVolume = [](float v) {
+    if (AudioManager::Exists()) AudioManager::Inst()->setMusicVolume(v);
+  };
+  if (!bgSource) {
+    auto* music = gameObject()->AddComponent<engine::AudioSource>();
+    music->playOnAwake = false;
+    music->loop = true;
+    music->channel = engine::AudioChannel::Music;
+    music->clip = engine::AudioClips::Load("Sound/music_main");
+    bgSource = music;
+  }
+}
+
+void AudioManager::setSoundVolume(float v) {
+  _soundVolume = v;
+  for (const auto& ref : srcPool) {
+    if (engine::AudioSource* s = ref.Get()) s->SetVolume(v);
+  }
+}
+
+void AudioManager::setMusicVolume(float v) {
+  _musicVolume = v;
+  if (engine::AudioSource* music = bgSource.Get()) music->SetVolume(v);
+}
+
+void AudioManager::Play(engine::AudioClip* clip, float pitch) {
+  if (!PlayerData::Inst()->sound()) return;
+  if (!clip) return;
+  engine::AudioSource* source = nullptr;
+  for (const auto& ref : srcPool) {
+    engine::AudioSource* s = ref.Get();
+    if (s && !s->isPlaying()) {
+      source = s;
+      break;
+    }
+  }
+  if (!source) {
+    source = gameObject()->AddComponent<engine::AudioSource>();
+    source->playOnAwake = false;
+    srcPool.emplace_back(source);
+  }
+  source->SetPitch(pitch);
+  source->SetVolume(_soundVolume);
+  source->clip = clip;
+  source->Play();
+}
+
+void AudioManager::RandomPlay(const std::vector<engine::AudioClip*>& clips) {
+  if (clips.empty()) return;
+  engine::Random& random = engine::Random::Global();
+  const float pitch = random.Range(0.9f, 1.1f);
+  engine::AudioClip* clip = clips[random.Range(0, static_cast<int>(clips.size()))];
+  Play(clip, pitch);
+}
+
+void AudioManager::StartMusic() {
+  if (!PlayerData::Inst()->music()) return;
+  if (engine::AudioSource* music = bgSource.Get()) music->Play();
+}
+
+void AudioManager::StopMusic() {
+  if (engine::AudioSource* music = bgSource.Get()) music->Stop();
+}
+
+void AudioManager::SetMusicPitch(float pitch) {
+  srcPitch = dstPitch;
+  dstPitch = pitch;
+  bgmLerpTimer = 0;
+}
+
+void AudioManager::Update() {
+  engine::AudioSource* music = bgSource.Get();
+  if (!music) return;
+  const float t = std::clamp(bgmLerpTimer / 0.3f, 0.0f, 1.0f);
+  music->SetPitch(srcPitch + (dstPitch - srcPitch) * t);
+  bgmLerpTimer += engine::Time::deltaTime();
+  if (!PlayerData::Inst()->music() && music->isPlaying()) music->Stop();
+}
+
+}  // namespace dapple

@@ -1,0 +1,109 @@
+#include "game/ui/ui_stack.h"
+
+#include <cassert>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene.h"
+
+namespace dapple {
+
+void UIStack::Prune() {
+  // A view destroyed behind the stack's back (a scene clear) simply leaves it.
+  std::erase_if(stack_, [](const engine::Ref<StackableView>& v) { return !v.Alive(); });
+}
+
+void UIStack::Push(StackableView* o, bool keepPrev) {
+  if (!o || !o->gameObject()) {
+    engine::Log::Error("[UIStack] Push: no view to push");
+    assert(false && "UIStack::Push needs a view");
+    return;
+  }
+  Prune();
+  o->stack_ = this;
+  o->popped_ = false;
+  o->transform().SetParent(&transform(), false);
+  o->Show();
+  o->transform().SetLocalPosition({0, 0, 0});
+  if (!stack_.empty() && !keepPrev) stack_.back()->Hide();
+  stack_.emplace_back(o);
+  o->OnStackPush();
+  // A view that popped itself in OnStackPush still gets its entrance routine.
+  if (!o->destroyRequested()) {
+    engine::RoutineScheduler::Main().Start(PushAnimation(o, nullptr), o->routineOwner(), "ui_stack");
+  }
+}
+
+void UIStack::Pop() {
+  Prune();
+  if (stack_.empty()) return;
+  StackableView* view = stack_.back().Get();
+  stack_.pop_back();
+  view->popped_ = true;
+  view->SetInteractive(false);
+  view->OnStackPop();
+  engine::RoutineScheduler::Main().Start(PopAnimation(view), view->routineOwner(), "ui_stack");
+}
+
+void UIStack::PopAll() {
+  Prune();
+  while (!stack_.empty()) Pop();
+}
+
+engine::Routine UIStack::PushAnimation(engine::Ref<StackableView> view, std::function<void()> done) {
+  if (StackableView* v = view.Get()) co_await v->OnStackPushAnimated();
+  if (done) done();
+}
+
+engine::Routine UIStack::PopAnimation(engine::Ref<StackableView> view) {
+  if (StackableView* v = view.Get()) co_await v->OnStackPopAnimated();
+  if (StackableView* v = view.Get()) {
+    engine::GameObject* o = v->gameObject();
+    o->scene()->Destroy(o);
+  }
+  // Whatever is on top now is revealed, which need not be the view that was below.
+  Prune();
+  if (!stack_.empty()) stack_.back()->Show();
+}
+
+engine::GameObject* UIStack::root() {
+  Prune();
+  return stack_.empty() ? nullptr : stack_.front()->gameObject();
+}
+
+engine::GameObject* UIStack::top() {
+  StackableView* view = topView();
+  assert(view && "UIStack::top on an empty stack");
+  return view ? view->gameObject() : nullptr;
+}
+
+StackableView* UIStack::topView() {
+  Prune();
+  return stack_.empty() ? nullptr : stack_.back().Get();
+}
+
+size_t UIStack::count() {
+  Prune();
+  return stack_.size();
+}
+
+std::vector<StackableView*> UIStack::views() {
+  Prune();
+  std::vector<StackableView*> out;
+  out.reserve(stack_.size());
+  for (const auto& v : stack_) out.push_back(v.Get());
+  return out;
+}
+
+void UIStack::Update() {
+  if (!engine::Input::GetKeyDown(engine::Key::Back)) return;
+  // One call per press, even if Update ran twice in a frame: the view on top
+  // after the handler waits for the next press.
+  const uint64_t frame = engine::Time::frameCount();
+  if (frame == lastBackFrame_) return;
+  lastBackFrame_ = frame;
+  if (StackableView* view = topView()) view->OnAndroidBackButton();
+}
+
+}  // namespace dapple

@@ -1,0 +1,129 @@
+// The named pools: hand-out, taking a tile apart on return, warm-up.
+#include "game/map/prefab_root.h"
+#include "map_fixture.h"
+
+namespace map_test {
+namespace {
+
+using MapPoolManagerTest = MapFixture;
+
+TEST_F(MapPoolManagerTest, PoolsAreRegisteredInOrder) {
+  const std::vector<std::string> expected{
+      "tree_01", "tree_02", "tree_03", "tree_04", "grass_01", "grass_02", "grass_03", "grass_04", "hole",
+      "flower_01_full", "shooter_flower_animated", "bee", "frog", "snake", "nail_board", "trunk_01", "log",
+      "lotus_leaf", "chest", "key"};
+  EXPECT_EQ(pools()->poolNames(), expected);
+}
+
+TEST_F(MapPoolManagerTest, GetHandsOutAnActiveMarkedObjectAndReusesReturnedOnes) {
+  GameObject* a = pools()->Get("grass_01");
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->activeInHierarchy());
+  EXPECT_EQ(a->name(), "grass_01");
+  EXPECT_EQ(a->GetComponent<PrefabRoot>()->poolKey, "grass_01");
+  GameObject* hole = pools()->Get("hole");
+  EXPECT_TRUE(hole->components().size() == 1u) << "a hole is an empty object with its marker";
+  pools()->PoolDestroy(a);
+  EXPECT_EQ(pools()->PooledCount("grass_01"), 1u);
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_EQ(pools()->Get("grass_01"), a);
+  EXPECT_EQ(pools()->PooledCount("grass_01"), 0u);
+
+  LogCapture log;
+  EXPECT_EQ(pools()->Get("no_such_pool"), nullptr);
+  EXPECT_TRUE(log.Contains("no pool named 'no_such_pool'"));
+}
+
+TEST_F(MapPoolManagerTest, PoolDestroySeparatesNestedPooledObjects) {
+  MakeMap();
+  GameObject* ground = map->CreateFlower(IntVec2(2, 60));
+  GameObject* flower = ground->children().front();
+  const std::string groundKey = ground->GetComponent<PrefabRoot>()->poolKey;
+  const size_t grounds = pools()->PooledCount(groundKey);
+  const size_t flowers = pools()->PooledCount("flower_01_full");
+  pools()->PoolDestroy(ground);
+  EXPECT_EQ(pools()->PooledCount(groundKey), grounds + 1);
+  EXPECT_EQ(pools()->PooledCount("flower_01_full"), flowers + 1);
+  EXPECT_EQ(flower->transform().parent(), &pools()->transform());
+  EXPECT_TRUE(ground->children().empty());
+  EXPECT_FALSE(ground->activeSelf());
+  EXPECT_FALSE(flower->activeSelf());
+}
+
+TEST_F(MapPoolManagerTest, PoolDestroyPoolsTheGroundAndDestroysTheChest) {
+  MakeMap();
+  GameObject* ground = map->CreateChest(IntVec2(2, 60));
+  Ref<GameObject> chest(ground->children().front());
+  const std::string groundKey = ground->GetComponent<PrefabRoot>()->poolKey;
+  const size_t grounds = pools()->PooledCount(groundKey);
+  pools()->PoolDestroy(ground);
+  EXPECT_EQ(pools()->PooledCount(groundKey), grounds + 1);
+  EXPECT_EQ(pools()->PooledCount("chest"), 0u);
+  EXPECT_TRUE(chest->destroyRequested());
+  Frame();
+  EXPECT_FALSE(chest);
+}
+
+TEST_F(MapPoolManagerTest, AnUnmarkedObjectIsDestroyedAndItsPooledChildrenReturned) {
+  GameObject* holder = GameObject::Create(scene, "holder");
+  GameObject* bee = pools()->Get("bee");
+  bee->transform().SetParent(&holder->transform());
+  Ref<GameObject> holderRef(holder);
+  pools()->PoolDestroy(holder);
+  EXPECT_EQ(pools()->PooledCount("bee"), 1u);
+  Frame();
+  EXPECT_FALSE(holderRef);
+  EXPECT_TRUE(Exists(bee));
+}
+
+TEST_F(MapPoolManagerTest, ReturningAnObjectTwiceIsRefused) {
+  GameObject* frog = pools()->Get("frog");
+  pools()->PoolDestroy(frog);
+  LogCapture log;
+  pools()->PoolDestroy(frog);
+  EXPECT_TRUE(log.Contains("already back in pool 'frog'"));
+  EXPECT_EQ(pools()->PooledCount("frog"), 1u);
+  EXPECT_EQ(pools()->Get("frog"), frog);
+  EXPECT_NE(pools()->Get("frog"), frog);
+}
+
+TEST_F(MapPoolManagerTest, AMissingTemplateGivesAnEmptyStandIn) {
+  std::filesystem::remove(assets.Path() / "Floors/snake.json");
+  LogCapture log;
+  GameObject* snake = pools()->Get("snake");
+  ASSERT_NE(snake, nullptr);
+  EXPECT_EQ(snake->name(), "snake");
+  EXPECT_TRUE(log.Contains("pool 'snake' made no object"));
+}
+
+TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
+  pools()->Prewarm("tree_02", 7);
+  EXPECT_EQ(pools()->PooledCount("tree_02"), 7u);
+  pools()->Prewarm("tree_02", 5);
+  EXPECT_EQ(pools()->PooledCount("tree_02"), 7u);
+  pools()->Prewarm("tree_02", 9);
+  EXPECT_EQ(pools()->PooledCount("tree_02"), 9u);
+}
+
+TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {
+  MapPoolManager* manager = pools();
+  RoutineScheduler& scheduler = RoutineScheduler::Main();
+  const RoutineHandle warm = scheduler.Start(manager->Init(), manager);
+  // 2 large pools and 15 normal ones four times each, then chest and key once.
+  const int prewarms = 2 * 4 + 15 * 4 + 2;
+  for (int i = 0; i < prewarms - 1; ++i) Frame();
+  EXPECT_TRUE(scheduler.IsRunning(warm)) << "still waiting for its last frame";
+  Frame();
+  EXPECT_FALSE(scheduler.IsRunning(warm));
+
+  for (const char* name : {"grass_01", "hole"}) EXPECT_EQ(manager->PooledCount(name), 50u) << name;
+  for (const char* name : {"grass_03", "grass_04", "tree_01", "tree_02", "tree_03", "tree_04", "shooter_flower_animated",
+                           "bee", "frog", "snake", "lotus_leaf", "log", "nail_board", "trunk_01", "flower_01_full"}) {
+    EXPECT_EQ(manager->PooledCount(name), 20u) << name;
+  }
+  for (const char* name : {"chest", "key"}) EXPECT_EQ(manager->PooledCount(name), 10u) << name;
+  EXPECT_EQ(manager->PooledCount("grass_02"), 0u);
+}
+
+}  // namespace
+}  // namespace map_test
