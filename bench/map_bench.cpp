@@ -211,7 +211,7 @@ void BM_ShowMapAtOneRowAhead(benchmark::State& state) {
     world.GrowFor(at.y);
   };
   // Let the pools grow to what rows in flight need.
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     step();
     map->ShowMapAt(at);
     for (int f = 0; f < kFramesPerRow; ++f) world.Frame();

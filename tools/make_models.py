@@ -320,6 +320,187 @@ model("Floors/shooter_head", 0.1, (5, 0, 5), [
     B(4, 5, 4, 6, 5.4, 6, FLOWER_RED),
 ])
 
+# --------------------------------------------------------------------------
+# Creatures: 0.05 voxels unless noted, standing on y = 0 and centred on their
+# cell, facing +z (the map turns them; most end up facing the player). The
+# object that carries the model squashes about its origin, so feet stay down.
+# Body colours are the cube colours, which stand out against every grass.
+
+CRITTER = 0.05
+
+# Frog: a squat green body with a pale belly, big eyes on top of the head,
+# a wide smile, folded back legs and spots over the back.
+frog = [
+    B(1.5, 0.5, 1, 10.5, 5.5, 11, GREEN), B(2, 5.5, 1.5, 10, 6.5, 9.5, GREEN),      # body, rounded back
+    B(2.5, 0.3, 6, 9.5, 3.4, 11.3, SAND),                                           # belly and chin
+    B(3, 3.4, 11, 9, 3.9, 11.35, RED),                                             # smile
+    B(1.4, 0.5, 0.9, 10.6, 1.3, 6, LEAF_DARK),                                       # a dark rim, so it reads on grass
+    B(3, 6.5, 2.5, 5, 6.7, 4.5, LEAF_DARK), B(7, 6.5, 5, 8.5, 6.7, 6.5, LEAF_DARK),  # spots
+    B(5.5, 6.5, 1.8, 6.8, 6.7, 3, LEAF_DARK), B(4.3, 6.5, 6.5, 5.3, 6.7, 7.5, LEAF_DARK),
+    *mirror_x([
+        B(0.5, 5, 6.5, 4.7, 9.2, 10.8, GREEN),                                      # eye bump
+        B(1, 5.6, 10.8, 4.2, 8.8, 11.2, EYE_WHITE), B(1.6, 6, 11.2, 3.8, 8.2, 11.4, EYE_BLACK),
+        B(2.9, 7.3, 11.4, 3.5, 7.9, 11.5, EYE_WHITE),
+        B(1.4, 3.8, 11, 2.8, 4.8, 11.2, PINK),                                      # cheek
+        B(-0.5, 0, 1.5, 2, 4, 6.5, GREEN), B(-1.5, 0, 4.5, 2, 0.7, 8.5, GREEN),       # haunch and foot
+        B(-1.6, 0, 8.5, -0.4, 0.6, 9.3, GREEN),                                     # toes
+        B(2.5, 0, 10.5, 4.5, 0.7, 13, GREEN),                                       # front foot
+        B(-0.6, 1.5, 3, -0.5, 3, 5, LEAF_DARK),                                     # side spot
+    ], 12),
+]
+model("Floors/frog", CRITTER, (6, 0, 6), frog)
+
+# Bee: a round yellow body with two black bands, a smiling yellow face,
+# antennae, a stinger and two pairs of white wings that stick up and out.
+bee = [
+    B(0.5, 0.5, 0, 7.5, 6.5, 2, BLACK),
+    B(0, 0, 2, 8, 7, 4, YELLOW), B(0, 0, 4, 8, 7, 5.5, BLACK), B(0, 0, 5.5, 8, 7, 7.5, YELLOW),
+    B(0.2, 0.2, 7.5, 7.8, 6.8, 8.5, BLACK),
+    B(0.5, 0.5, 8.5, 7.5, 6.5, 11.5, YELLOW),                                       # head
+    B(3.3, 2.8, -1.5, 4.7, 4.2, 0, BLACK), B(3.7, 3.2, -2.5, 4.3, 3.8, -1.5, STONE_DARK),  # stinger
+    B(3, 1.7, 11.5, 5, 2.1, 11.7, BLACK),                                           # smile
+    *mirror_x([
+        B(1.2, 3, 11.5, 3, 5.2, 11.8, EYE_BLACK), B(2.1, 4.3, 11.8, 2.7, 4.9, 11.9, EYE_WHITE),
+        B(0.8, 1.9, 11.5, 2, 2.7, 11.7, PINK),
+        B(2, 6.5, 10, 2.6, 9, 10.6, BLACK), B(1.3, 9, 9.8, 2.8, 10.4, 11.3, BLACK),  # antenna
+        B(0.5, 7, 3, 3.5, 7.5, 7, EYE_WHITE), B(-0.5, 7.5, 2.5, 1, 8.3, 7.5, EYE_WHITE),  # front wing
+        B(-4, 8.3, 3, -0.5, 8.8, 7.8, EYE_WHITE), B(-4.4, 8.2, 3.5, -4, 8.9, 7.3, WATER_LIGHT),
+        B(-2.5, 7.5, 0.8, 0.5, 8, 3, EYE_WHITE),                                   # back wing
+        B(1.5, -0.8, 3, 2.3, 0, 3.8, BLACK), B(1.5, -0.8, 6, 2.3, 0, 6.8, BLACK),   # legs
+    ], 8),
+]
+model("Floors/bee", CRITTER, (4, 3.5, 5), bee)
+
+# Snake: the head (the snake's own object) and a separate tail that slides
+# after it, both blue with yellow bands. The eye whites sit on top of the head
+# so the pupils, separate objects, can wander over them towards the leader.
+SNAKE_EYE_TOP = 8  # voxels above the ground: where the pupils sit
+model("Floors/snake_head", CRITTER, (6, 0, 10), [
+    B(2, 0, 0, 10, 4.5, 7, BLUE), B(1.9, 0.5, 1, 10.1, 4.6, 2.5, YELLOW),          # neck and a band
+    B(0.5, 0, 5, 11.5, 5, 15, BLUE), B(1.5, 5, 6, 10.5, 5.8, 14, BLUE),             # a flat, wide head
+    B(1.5, 0, 15, 10.5, 4, 17.5, BLUE), B(1.5, 0, 12, 10.5, 1.5, 17.7, YELLOW),     # snout, pale jaw
+    B(2.5, 1.5, 17.5, 9.5, 1.9, 17.75, BLACK),                                      # mouth
+    B(5.5, 0.6, 17.7, 6.5, 1.1, 19.5, RED), B(4.8, 0.6, 19.5, 5.6, 1.1, 20.5, RED), B(6.4, 0.6, 19.5, 7.2, 1.1, 20.5, RED),
+    B(5, 5.8, 7, 7, 6, 9, YELLOW), B(5.3, 5.8, 10, 6.7, 6, 11.5, YELLOW),           # marks between the eyes
+    *mirror_x([
+        B(0.3, 5, 7.5, 5.7, SNAKE_EYE_TOP, 13.5, EYE_WHITE),                        # eye white
+        B(3.6, 4, 16.2, 4.4, 4.2, 17, BLACK),                                       # nostril, on top
+        B(0.8, 2.5, 15, 1.6, 3.5, 15.2, PINK), B(0.3, 1.5, 8, 0.5, 4.5, 11, YELLOW),  # cheek, side mark
+    ], 12),
+])
+model("Floors/snake_pupil", CRITTER, (1, 0, 1), [
+    B(0, 0, 0, 2, 0.6, 2, EYE_BLACK), B(1.1, 0.6, 1.1, 1.7, 0.7, 1.7, EYE_WHITE)])
+# The tail's origin is its front end; it reaches back about one cell.
+model("Floors/snake_tail", CRITTER, (6, 0, 1), [
+    B(1.5, 0, -6, 10.5, 5, 1, BLUE), B(1.4, 0.5, -4.5, 10.6, 5.1, -3, YELLOW),
+    B(2.5, 0, -11, 9.5, 4, -6, BLUE), B(2.4, 0.5, -9.5, 9.6, 4.1, -8, YELLOW),
+    B(3.5, 0, -15, 8.5, 3, -11, BLUE), B(3.4, 0.5, -13.5, 8.6, 3.1, -12.5, YELLOW),
+    B(4.5, 0, -18, 7.5, 2, -15, BLUE), B(5, 0, -19.5, 7, 1.5, -18, YELLOW),
+])
+
+# Scorpion: a red shell with googly eyes, big pincers in front, three pairs of
+# legs and a segmented tail curling over its back to a golden stinger.
+scorpion = [
+    B(3, 1, 5, 9, 4, 10, RED), B(3.5, 1, 10, 8.5, 3.5, 11.5, RED),                 # body and head
+    B(3.2, 1, 1.5, 8.8, 3.8, 5, RED), B(3.1, 1.5, 3, 8.9, 3.9, 3.5, TRUNK_DARK),   # abdomen
+    B(3.1, 1.5, 6.5, 8.9, 4.1, 7, TRUNK_DARK),
+    B(5, 2, -1, 7, 4, 1.5, RED), B(5, 3.5, -2.5, 7, 6.5, -0.5, RED),               # tail
+    B(5, 6, -2.8, 7, 8.5, -0.3, RED), B(5, 8, -1.5, 7, 10, 1, RED), B(5.2, 9, 1, 6.8, 10.5, 3, RED),
+    B(4.9, 5.8, -2.9, 7.1, 6.2, -0.4, TRUNK_DARK), B(4.9, 8.8, -1.4, 7.1, 9.2, 1, TRUNK_DARK),
+    B(5, 8.5, 3, 7, 10.5, 5, GOLD), B(5.6, 7.4, 4.6, 6.4, 8.5, 5.4, BLACK),         # stinger
+    *mirror_x([
+        B(3.5, 3.8, 9, 5.7, 5.8, 11, EYE_WHITE), B(4, 4.2, 11, 5.4, 5.6, 11.3, EYE_BLACK),  # eye
+        B(4.6, 5, 11.3, 5.1, 5.4, 11.4, EYE_WHITE),
+        B(1.5, 1.5, 10, 3.2, 2.7, 13, RED), B(0.5, 1, 13, 3.8, 3.2, 15.5, RED),       # arm, claw
+        B(0.5, 1, 15.5, 1.6, 3.2, 17.5, RED), B(2.7, 1, 15.5, 3.8, 3.2, 17, RED),     # pincer fingers
+        B(0.4, 1.4, 17.3, 1.6, 2.8, 17.6, TRUNK_DARK),
+    ] + [b for z in (2.5, 5, 7.5) for b in (B(1.2, 1.5, z, 3, 2.3, z + 1, RED), B(0.4, 0, z, 1.3, 2.3, z + 1, TRUNK_DARK))],
+        12),
+]
+model("Floors/scorpion", CRITTER, (6, 0, 6), scorpion)
+
+# Hedgehog: a brown spiky coat over the back and sides, a sandy face with a
+# pointed snout, black nose, little ears and feet.
+hedgehog = [
+    B(0.5, 1, 0.5, 11.5, 7, 9, TRUNK),                                              # coat
+    B(2, 0.5, 8.5, 10, 5.5, 11.5, SAND), B(4, 1, 11.5, 8, 3.5, 13.5, SAND),         # face, snout
+    B(5, 2.2, 13.5, 7, 3.7, 14.2, BLACK), B(5.3, 3.2, 14.2, 5.9, 3.6, 14.3, EYE_WHITE),  # nose
+    B(1, 0.5, 1, 11, 1, 9, SAND),                                                  # belly fringe
+]
+# Spikes in staggered rows: up from the top, out from the back and the sides.
+for row, z in enumerate((0.8, 2.8, 4.8, 6.8)):
+    for x in ((1, 3.5, 6, 8.5) if row % 2 == 0 else (2.2, 4.7, 7.2, 9.7)):
+        hedgehog += [B(x, 7, z, x + 1.6, 8.8, z + 1.6, TRUNK_DARK), B(x + 0.4, 8.8, z + 0.4, x + 1.2, 9.8, z + 1.2, WOOD)]
+for y in (1.8, 4.5):
+    for x in ((1.5, 4.5, 7.5) if y < 3 else (3, 6, 9)):
+        hedgehog += [B(x, y, -1.5, x + 1.6, y + 1.6, 0.5, TRUNK_DARK), B(x + 0.4, y + 0.4, -2.3, x + 1.2, y + 1.2, -1.5, WOOD)]
+hedgehog += mirror_x([
+    B(2.8, 3.6, 11.5, 4.2, 5, 11.8, EYE_BLACK), B(3.5, 4.3, 11.8, 3.9, 4.7, 11.9, EYE_WHITE),
+    B(2.2, 2.4, 11.5, 3.6, 3.2, 11.7, PINK),
+    B(1.5, 5.5, 9, 3.2, 7.2, 10.2, SAND), B(2, 5.9, 10.2, 2.8, 6.8, 10.3, PINK),     # ear
+    B(2, 0, 1.5, 4, 1, 3.5, SAND), B(2.5, 0, 9, 4.5, 0.8, 11.5, SAND),             # feet
+    *[b for y, z in ((2, 2), (4.5, 3.2), (2.2, 5.2), (4.8, 6.6)) for b in
+      (B(-1.5, y, z, 0.5, y + 1.6, z + 1.6, TRUNK_DARK), B(-2.3, y + 0.4, z + 0.4, -1.5, y + 1.2, z + 1.2, WOOD))],
+], 12)
+model("Floors/hedgehog", CRITTER, (6, 0, 6), hedgehog)
+
+# Bunny king: a giant white rabbit, two cells wide, with a red royal cape and
+# an ermine collar, a golden crown between tall ears, buck teeth, big feet and
+# a sceptre. 0.1 voxels.
+bunny = [
+    B(2, 0, 2, 18, 12, 16, WHITE), B(1, 1, 3, 19, 11, 15, WHITE), B(3, 12, 3, 17, 13, 15, WHITE),  # body
+    B(5, 1, 15.8, 15, 10, 16.3, FLOWER_WHITE),                                    # belly
+    B(1.5, 3, 1.5, 18.5, 13, 2.5, RED), B(2.5, 2, 1.4, 17.5, 3, 2.5, GOLD),        # cape and its hem
+    B(2, 12, 2, 18, 14, 11, FLOWER_WHITE),                                        # ermine collar
+    B(4, 13, 5, 16, 23, 16, WHITE), B(3, 14, 9, 17, 19, 16.5, WHITE),              # head, cheeks
+    B(9, 16.3, 16.5, 11, 17.6, 17, PINK),                                          # nose
+    B(9, 14.3, 16.5, 11, 16.3, 16.9, EYE_WHITE), B(9.9, 14.3, 16.9, 10.1, 16.3, 17, STONE_LIGHT),  # teeth
+    B(8, 16.1, 16.5, 12, 16.3, 16.7, STONE_DARK),                                 # mouth
+    B(8, 3, -1.5, 12, 7, 1.5, FLOWER_WHITE),                                      # tail
+    B(7.5, 23, 7, 12.5, 24.5, 13, GOLD), B(7.3, 23, 12.8, 12.7, 24.5, 13.2, GOLD_SHADE),  # crown band
+    B(9.3, 23.3, 13.2, 10.7, 24.3, 13.5, RED), B(12.7, 23.3, 9.3, 13, 24.3, 10.7, BLUE),
+    B(9.2, 24.5, 9.2, 10.8, 27.5, 10.8, GOLD), B(9.5, 27.5, 9.5, 10.5, 28.3, 10.5, RED),
+    # the sceptre in the right paw (the king's right is -x when it faces +z)
+    B(1.5, 1, 18, 2.5, 17, 19, GOLD), B(0.5, 17, 17, 3.5, 20, 20, RED), B(1.3, 20, 17.8, 2.7, 21, 19.2, GOLD),
+]
+for x, z in ((7.5, 7), (11, 7), (7.5, 11.5), (11, 11.5), (11, 9.2), (7.5, 9.2)):
+    bunny.append(B(x, 24.5, z, x + 1.5, 26.5, z + 1.5, GOLD))
+for x, z in ((4, 4), (8, 3), (12, 4.5), (15, 3.5), (6, 8), (13, 8.5)):
+    bunny.append(B(x, 13.95, z, x + 0.8, 14.1, z + 1, BLACK))                    # ermine spots
+bunny += mirror_x([
+    B(5.5, 18, 16, 8, 21, 16.3, EYE_BLACK), B(6.8, 19.8, 16.3, 7.6, 20.6, 16.4, EYE_WHITE),
+    B(5, 21.6, 16, 8.4, 22.2, 16.3, STONE_LIGHT),                                 # brow
+    B(4, 16, 16.5, 6.5, 17, 16.7, PINK),                                          # cheek
+    B(4, 23, 9, 7, 34, 12, WHITE), B(4.7, 24, 12, 6.3, 33, 12.3, PINK),            # ear
+    B(4.3, 34, 9.3, 6.7, 35, 11.7, WHITE),
+    B(0.8, 4, 3, 1.5, 12, 9, RED),                                                # cape side
+    B(3, 0, 14, 8, 2.2, 19, WHITE), B(4, 0.4, 19, 7, 1.6, 19.2, PINK),             # foot
+    B(2.5, 6, 15.5, 5.5, 9, 18, WHITE),                                           # paw
+], 20)
+model("Floors/bunny_king", 0.1, (10, 0, 9), bunny)
+
+# Shooter flower bullet: a red seed with yellow seams and a glint, centred so
+# it spins about its flight axis.
+model("Floors/bullet_01", CRITTER, (3, 3, 3), [
+    B(0.5, 0.5, 0.5, 5.5, 5.5, 5.5, FLOWER_RED),
+    B(1.5, 1.5, 0, 4.5, 4.5, 6, FLOWER_RED), B(0, 1.5, 1.5, 6, 4.5, 4.5, FLOWER_RED), B(1.5, 0, 1.5, 4.5, 6, 4.5, FLOWER_RED),
+    B(2.6, -0.1, 0.6, 3.4, 6.1, 5.4, FLOWER_YELLOW), B(-0.1, 2.6, 0.6, 6.1, 3.4, 5.4, FLOWER_YELLOW),
+    B(3.8, 3.8, 5.9, 4.8, 4.8, 6.2, EYE_WHITE),
+])
+
+# Clouds: puffy white heaps on a flat, slightly shaded underside. 0.2 voxels.
+model("Floors/cloud_01", 0.2, (8, 0, 3.5), [
+    B(1, 0, 1, 15, 0.5, 6, FLOWER_WHITE), B(0, 0.5, 0.5, 16, 3, 6.5, WHITE), B(1, 0.5, 0, 15, 2.5, 7, WHITE),
+    B(2, 3, 1, 8, 6, 6, WHITE), B(2.5, 3, 0.5, 7.5, 5.5, 6.5, WHITE), B(3.5, 6, 2, 6.5, 6.8, 5, WHITE),
+    B(7, 3, 1.5, 13, 7, 5.5, WHITE), B(7.5, 3, 1, 12.5, 6.5, 6, WHITE), B(8.5, 7, 2.5, 11.5, 7.8, 4.5, WHITE),
+    B(12, 3, 2, 15, 5, 5, WHITE),
+])
+model("Floors/cloud_02", 0.2, (6, 0, 3), [
+    B(1, 0, 1, 11, 0.5, 5, FLOWER_WHITE), B(0, 0.5, 0.5, 12, 2.5, 5.5, WHITE), B(1, 0.5, 0, 11, 2, 6, WHITE),
+    B(1.5, 2.5, 1, 6.5, 5, 5, WHITE), B(2, 2.5, 0.5, 6, 4.5, 5.5, WHITE),
+    B(5.5, 2.5, 1.5, 10.5, 6, 4.5, WHITE), B(6, 2.5, 1, 10, 5.5, 5, WHITE), B(7, 6, 2, 9.5, 6.8, 4, WHITE),
+])
+
 # Speech bubble with "!" over a friend waiting to be recruited.
 model("Cubes/help_me", 0.05, (5, 0, 1), [
     B(0, 3, 0, 10, 12, 2, WHITE), B(-0.7, 4, 0, 0, 11, 2, WHITE), B(10, 4, 0, 10.7, 11, 2, WHITE),

@@ -14,7 +14,8 @@ import os
 import sys
 
 # Kind numbers of the Actor component (game/actors/actor_type.h).
-BULLET_STRAIGHT, TRUNK, TREE, CHEST, FLOWER = 7, 9, 10, 14, 15
+(NONE, BEE, SNAKE, SCORPION, FROG, BULLET_STRAIGHT, BUNNY_KING, TRUNK, TREE, CHEST,
+ FLOWER) = 0, 2, 3, 4, 5, 7, 8, 9, 10, 14, 15
 
 TEMPLATES = {}
 
@@ -129,6 +130,55 @@ template("Floors/sea", {"children": [
     {"name": "surface", "position": [0, -0.45, 0],
      "components": [renderer("Floors/sea", shadows=False, color=[1, 1, 1, 0.62])]},
 ]})
+
+# --------------------------------------------------------------------------
+# Creatures. The map pools "bee", "frog" and "snake" and loads the bunny king
+# on demand; the code finds the moving model by name ("anchor" for frog,
+# hedgehog and bunny king, "default" for bee and scorpion). Until each
+# creature's own component exists the root carries a plain Actor with its
+# kind, so contact rules and the spawn checks already see it. Triggers cover
+# the body and stay inside the cell, so creatures in neighbouring cells never
+# touch. Behaviour fields (the frog's "defaultSound" "Sound/frog" and
+# "crushSound" "Sound/frog_crush", the scorpion's "dirtSound" "Sound/dirt", the
+# snake's "head", "tail" and "eyes") go on those components when they come.
+
+
+def creature(path, kind, collider, model_child, model, extra_children=()):
+    root = {"components": [actor(kind) if kind else {"type": "Actor"}, collider]}
+    root["children"] = [{"name": model_child, "components": [renderer(model)]}] + list(extra_children)
+    template(path, root)
+
+
+creature("Floors/frog", FROG, trigger((0, 0.22, 0), (0.6, 0.45, 0.6)), "anchor", "Floors/frog")
+# Flies with its root at height 0.5; "default" bobs and its colour's alpha fades it in and out.
+creature("Floors/bee", BEE, trigger((0, 0, 0), (0.45, 0.4, 0.5)), "default", "Floors/bee")
+creature("Floors/scorpion", SCORPION, trigger((0, 0.3, 0), (0.6, 0.6, 0.7)), "default", "Floors/scorpion")
+# The hedgehog has no kind of its own: it neither hurts nor is hurt by contact.
+creature("Floors/hedgehog", NONE, trigger((0, 0.25, 0), (0.6, 0.5, 0.6)), "anchor", "Floors/hedgehog")
+# Two cells wide: a cube in a neighbouring cell is inside its reach.
+creature("Floors/bunny_king", BUNNY_KING, trigger((0, 1.2, 0), (1.8, 2.4, 1.8)), "anchor", "Floors/bunny_king")
+
+# The snake's root is its head: it turns and moves from cell to cell, so the
+# cell checks follow it. The pupils lie on the eye whites on top of the head
+# and wander 0.1 towards the leader; the map moves "snake_tail" out under
+# itself, and the tail then slides after the head on its own.
+SNAKE_PUPIL_Y = 0.4
+template("Floors/snake", {
+    "components": [actor(SNAKE), trigger((0, 0.2, 0), (0.6, 0.45, 0.7)), renderer("Floors/snake_head")],
+    "children": [
+        {"name": "eye_left", "position": [-0.15, SNAKE_PUPIL_Y, 0.025], "components": [renderer("Floors/snake_pupil")]},
+        {"name": "eye_right", "position": [0.15, SNAKE_PUPIL_Y, 0.025], "components": [renderer("Floors/snake_pupil")]},
+        {"name": "snake_tail", "position": [0, 0, -0.05], "components": [renderer("Floors/snake_tail")]},
+    ]})
+
+template("Floors/bullet_01", {"layer": "EnemyBullet", "components": [
+    actor(BULLET_STRAIGHT), trigger((0, 0, 0), (0.25, 0.25, 0.25)), renderer("Floors/bullet_01")]})
+
+# Clouds drift high over the map; their colour follows the weather. No
+# shadows, so they never hide what is on the tiles.
+for n in ("01", "02"):
+    template("Floors/cloud_" + n, {"components": [{"type": "Cloud"}], "children": [
+        {"name": "default", "components": [renderer("Floors/cloud_" + n, shadows=False)]}]})
 
 # --------------------------------------------------------------------------
 # Cube characters: root (collider) -> anchor (the turning pivot, at the

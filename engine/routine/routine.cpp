@@ -1,6 +1,7 @@
 #include "engine/routine/routine.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "engine/core/log.h"
@@ -13,6 +14,49 @@ std::vector<RoutineScheduler*>& AllSchedulers() {
   return list;
 }
 }  // namespace
+
+namespace {
+
+// Free lists of coroutine frames by size class (64-byte steps up to 2 KiB).
+// Routines start and end on the main thread only.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+
+std::array<FreeFrame*, kFrameClasses>& FrameLists() {
+  static std::array<FreeFrame*, kFrameClasses> lists{};
+  return lists;
+}
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses) return ::operator new(size);
+  FreeFrame*& head = FrameLists()[c];
+  if (head) {
+    FreeFrame* frame = head;
+    head = frame->next;
+    return frame;
+  }
+  return ::operator new(c * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (c >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = FrameLists()[c];
+  FrameLists()[c] = f;
+}
 
 void Routine::promise_type::unhandled_exception() {
   try {
@@ -41,8 +85,9 @@ RoutineScheduler::RoutineScheduler() { AllSchedulers().push_back(this); }
 
 RoutineScheduler::~RoutineScheduler() {
   StopAll();
+  // Left as a hole while TickAll walks the list; compacted on the next walk.
   auto& list = AllSchedulers();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  std::replace(list.begin(), list.end(), this, static_cast<RoutineScheduler*>(nullptr));
 }
 
 RoutineScheduler& RoutineScheduler::Main() {
@@ -172,6 +217,8 @@ void RoutineScheduler::Free(uint32_t index) {
   if (parentIndex != UINT32_MAX && entries_[parentIndex].live &&
       entries_[parentIndex].child == RoutineHandle{index, generation}) {
     entries_[parentIndex].child = {};
+    const bool parentRunning = std::find(running_.begin(), running_.end(), parentIndex) != running_.end();
+    if (!parentRunning) readyParents_.push_back({parentIndex, entries_[parentIndex].generation});
   }
   // A waiting child dies with its parent.
   if (child) Stop(child);
@@ -219,16 +266,30 @@ void RoutineScheduler::Tick() {
     }
     if (!WaitOver(e)) continue;
     Advance(i);
+    ResumeReadyParents();
+  }
+}
+
+void RoutineScheduler::ResumeReadyParents() {
+  while (!readyParents_.empty()) {
+    const RoutineHandle parent = readyParents_.back();
+    readyParents_.pop_back();
+    // Still waiting for nothing: its child is gone, so it goes on now.
+    if (!IsRunning(parent)) continue;
+    const Entry& e = entries_[parent.index];
+    if (e.handle.promise().wait.kind != WaitKind::Routine || e.child) continue;
+    Advance(parent.index);
   }
 }
 
 void RoutineScheduler::TickAll() {
-  // A copy: a routine may create or destroy a scheduler.
-  const std::vector<RoutineScheduler*> list = AllSchedulers();
-  for (RoutineScheduler* s : list) {
-    const auto& now = AllSchedulers();
-    if (std::find(now.begin(), now.end(), s) != now.end()) s->Tick();
+  // By index: a routine may create (appended, ticked from next frame on) or destroy (nulled) a scheduler.
+  auto& list = AllSchedulers();
+  const size_t count = list.size();
+  for (size_t i = 0; i < count && i < list.size(); ++i) {
+    if (list[i]) list[i]->Tick();
   }
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
 }
 
 }  // namespace engine

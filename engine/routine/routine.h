@@ -14,6 +14,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Routine frames are recycled: starting a routine in the steady state allocates nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -149,6 +153,9 @@ class RoutineScheduler {
   size_t live_ = 0;
   int resumeDepth_ = 0;  // > 0 while a routine body runs
   std::vector<uint32_t> running_;
+  // Parents whose awaited routine just ended: they go on in the same frame.
+  std::vector<RoutineHandle> readyParents_;
+  void ResumeReadyParents();
 };
 
 }  // namespace engine

@@ -6,7 +6,6 @@
 #include "engine/tween/tween_service.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_controller.h"
-#include "game/map/map_dir.h"
 
 namespace dapple {
 
@@ -46,7 +45,7 @@ void GameCamera::FixedUpdate() {
   float blend = dt * 3.0f;
   switch (trackingStyle) {
     case CameraTrackingStyle::TrackMoveDirection:
-      target = base + 2.0f * WorldDirectionOf(leader->moveDir);
+      target = base + 2.0f * leader->moveDir;
       blend = dt * 3.0f;
       break;
     case CameraTrackingStyle::TrackZ:

@@ -8,6 +8,38 @@
 #include "engine/scene/scene.h"
 
 namespace dapple {
+namespace {
+
+// Runs `inner` step by step inside this routine rather than as a child
+// routine, so `done` runs in the very frame in which `inner` ends: a child's
+// end reaches its parent only on the scheduler's next pass over the parent,
+// which can be a frame later.
+engine::Routine RunThen(engine::Routine inner, std::function<void()> done) {
+  struct Owned {
+    engine::Routine::Handle handle;
+    ~Owned() {
+      if (handle) handle.destroy();
+    }
+  } owned{inner.Release()};
+  while (owned.handle && !owned.handle.done()) {
+    owned.handle.resume();
+    if (owned.handle.done()) break;
+    engine::Routine::promise_type& promise = owned.handle.promise();
+    const engine::WaitRequest wait = promise.wait;
+    engine::Routine* child = promise.pendingChild;
+    promise.wait = {};
+    promise.pendingChild = nullptr;
+    if (wait.kind == engine::WaitKind::Routine) {
+      // A routine the view itself awaits runs as our child.
+      if (child && child->valid()) co_await *child;
+      continue;
+    }
+    co_await engine::WaitForRequest{wait};
+  }
+  if (done) done();
+}
+
+}  // namespace
 
 void UIStack::Prune() {
   // A view destroyed behind the stack's back (a scene clear) simply leaves it.
@@ -31,7 +63,9 @@ void UIStack::Push(StackableView* o, bool keepPrev) {
   o->OnStackPush();
   // A view that popped itself in OnStackPush still gets its entrance routine.
   if (!o->destroyRequested()) {
-    engine::RoutineScheduler::Main().Start(PushAnimation(o, nullptr), o->routineOwner(), "ui_stack");
+    // Push passes no completion action.
+    engine::RoutineScheduler::Main().Start(RunThen(o->OnStackPushAnimated(), nullptr), o->routineOwner(),
+                                           "ui_stack");
   }
 }
 
@@ -43,7 +77,13 @@ void UIStack::Pop() {
   view->popped_ = true;
   view->SetInteractive(false);
   view->OnStackPop();
-  engine::RoutineScheduler::Main().Start(PopAnimation(view), view->routineOwner(), "ui_stack");
+  const engine::Ref<UIStack> self(this);
+  const engine::Ref<StackableView> popped(view);
+  engine::RoutineScheduler::Main().Start(RunThen(view->OnStackPopAnimated(),
+                                                 [self, popped] {
+                                                   if (UIStack* s = self.Get()) s->FinishPop(popped.Get());
+                                                 }),
+                                         view->routineOwner(), "ui_stack");
 }
 
 void UIStack::PopAll() {
@@ -51,15 +91,9 @@ void UIStack::PopAll() {
   while (!stack_.empty()) Pop();
 }
 
-engine::Routine UIStack::PushAnimation(engine::Ref<StackableView> view, std::function<void()> done) {
-  if (StackableView* v = view.Get()) co_await v->OnStackPushAnimated();
-  if (done) done();
-}
-
-engine::Routine UIStack::PopAnimation(engine::Ref<StackableView> view) {
-  if (StackableView* v = view.Get()) co_await v->OnStackPopAnimated();
-  if (StackableView* v = view.Get()) {
-    engine::GameObject* o = v->gameObject();
+void UIStack::FinishPop(StackableView* view) {
+  if (view) {
+    engine::GameObject* o = view->gameObject();
     o->scene()->Destroy(o);
   }
   // Whatever is on top now is revealed, which need not be the view that was below.

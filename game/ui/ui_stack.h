@@ -39,8 +39,8 @@ class UIStack : public engine::Component {
 
  private:
   void Prune();
-  engine::Routine PushAnimation(engine::Ref<StackableView> view, std::function<void()> done);
-  engine::Routine PopAnimation(engine::Ref<StackableView> view);
+  // After a pop's exit routine: destroy the view, show whatever is on top now.
+  void FinishPop(StackableView* view);
 
   std::vector<engine::Ref<StackableView>> stack_;
   uint64_t lastBackFrame_ = UINT64_MAX;

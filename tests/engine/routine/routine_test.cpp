@@ -141,6 +141,25 @@ TEST_F(RoutineTest, AwaitingAnotherRoutineWaitsForItsEnd) {
   EXPECT_EQ(log, (std::vector<std::string>{"child", "child done", "parent done"}));
 }
 
+TEST_F(RoutineTest, AParentGoesOnInTheFrameItsChildEndsWhateverTheSlotOrder) {
+  // Free slots are reused last-in first-out: make the child take a lower slot than its parent.
+  int dummy = 0;
+  const RoutineHandle a = scheduler.Start(WaitThenMark(10, &dummy));
+  const RoutineHandle b = scheduler.Start(WaitThenMark(10, &dummy));
+  const RoutineHandle c = scheduler.Start(WaitThenMark(10, &dummy));
+  scheduler.Stop(a);  // slot of a is reused last
+  scheduler.Stop(c);  // slot of c is reused first: the parent takes c's slot, the child a's
+  std::vector<std::string> log;
+  scheduler.Start(Parent(&log));
+  int frames = 0;
+  while (log.size() < 2 && frames < 20) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_EQ(log.size(), 3u) << "the parent went on a frame after its child";
+  scheduler.Stop(b);
+}
+
 Routine StopsEverything(RoutineScheduler* s, int* after) {
   co_await NextFrame();
   s->StopAll();

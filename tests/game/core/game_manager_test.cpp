@@ -2,6 +2,8 @@
 // the preview, then a run through its turning points.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/app/frame_loop.h"
@@ -50,7 +52,10 @@ class GameSceneTest : public ::testing::Test {
   void SetUp() override {
     Time::Reset();
     Random::SetGlobal(&random);
-    profileDir = std::filesystem::temp_directory_path() / "dd_game_manager_test";
+    // Tests run as parallel processes: each needs a profile of its own.
+    profileDir = std::filesystem::temp_directory_path() /
+                 ("dd_game_manager_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(profileDir);
     PreferenceStore::Main().Open(profileDir);
     Resources::SetRoot(DD_TEST_ASSETS_DIR);
@@ -58,6 +63,7 @@ class GameSceneTest : public ::testing::Test {
     Localization::Main().SetAssetsFolder(DD_TEST_ASSETS_DIR);
     Renderer::Main().InitNull(1280, 720);
     AudioSystem::Main().Init(true);
+    AudioClips::AddSearchRoot(DD_TEST_GENERATED_DIR);
     UiSystem::Main().SetScreenSize(1280, 720);
     Scene::SetActive(&scene);
     loop.services().uiInput = [] { UiSystem::Main().ProcessInput(); };

@@ -1,0 +1,98 @@
+// AutoplayBot: a simple player for soak runs and benchmarks. It plays with
+// the controls a player has and nothing else: the controller's left, right
+// and forward presses, and the views' buttons clicked through the UI. It
+// reads the map a few rows ahead, steers around trees, trunks, water and
+// nail boards, goes for flowers, keys and waiting cubes, and after a run
+// skips the continue offer, presses play on the end-of-run view and start
+// on the preview. It counts what it played for the app's exit summary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "engine/scene/component.h"
+#include "game/map/int_vec2.h"
+#include "game/map/map_dir.h"
+
+namespace dapple {
+
+class Cube;
+class CubeController;
+class GameManager;
+class Map;
+class StackableView;
+class UIManager;
+
+class AutoplayBot : public engine::Component {
+ public:
+  // --- Tuning ----------------------------------------------------------------
+  static constexpr int kPlanRows = 8;               // rows ahead the bot reads
+  static constexpr int kPlanColumns = 4;            // columns to each side
+  static constexpr float kViewPatienceSeconds = 0.6f;  // a view is looked at this long before its button is pressed
+  static constexpr float kStuckSeconds = 0.25f;     // an idle leader this long gets a new plan
+  // Values of the plan: a row forward, and what lies on the way.
+  static constexpr float kRowValue = 1.0f;
+  static constexpr float kSideStepCost = 0.15f;
+  static constexpr float kFlowerValue = 0.6f;
+  static constexpr float kKeyValue = 1.5f;
+  static constexpr float kChestValue = 1.5f;        // only with a key at hand
+  static constexpr float kBoosterValue = 1.0f;
+  static constexpr float kFriendValue = 3.0f;       // a waiting cube next to the cell
+  static constexpr float kUnstableFloorValue = -0.5f;
+  static constexpr float kDeadEndValue = -20.0f;    // per row not reached
+
+  // What the bot has played, for the app's exit line.
+  struct Statistics {
+    int runs = 0;           // "runs": runs started
+    int rows = 0;           // "rows": forward rows gained over all runs
+    int scoreBest = 0;      // "score_best": the best score of a run
+    int friendsMax = 0;     // "friends_max": the largest friend queue seen
+    int coins = 0;          // "coins": coins gained
+    std::string end = "none";  // "end": how the last run ended: none, running, fell, died, exit
+  };
+  const Statistics& Stats() const { return stats_; }
+
+  void Update() override;
+
+  // The move the bot makes next from `cell`: North, West or East.
+  MapDir PlanFrom(IntVec2 cell) const;
+
+ private:
+  void ReleaseTap();
+  void WatchRun();
+  bool ClickThroughViews();
+  void PlayRun();
+  void Tap(MapDir dir);
+  // Whether the leader may enter `cell` and survive it.
+  bool Passable(IntVec2 cell) const;
+  float ValueOf(IntVec2 cell) const;
+
+  GameManager* gameManager();
+  UIManager* uiManager();
+
+  Statistics stats_;
+  engine::Ref<GameManager> gameManager_;
+  engine::Ref<UIManager> uiManager_;
+
+  // Controls.
+  MapDir heldTap_ = MapDir::None;  // a side or forward press to release next frame
+  bool tapForward_ = false;
+  IntVec2 plannedFrom_{0, 0};
+  bool hasPlan_ = false;
+  float idleSeconds_ = 0;
+
+  // Views.
+  engine::Ref<StackableView> watchedView_;
+  float viewSeconds_ = 0;
+
+  // The run being watched.
+  bool wasRunning_ = false;
+  int runRows_ = 0;
+  bool leaderSeen_ = false;
+  std::string lastCause_ = "exit";
+  int lastCoins_ = 0;
+  bool coinsKnown_ = false;
+};
+
+}  // namespace dapple

@@ -1,0 +1,219 @@
+// CubeController, skills the group applies outside a single move: the
+// alien's warp, the lion's dying scream, the fist shots, chests opened by
+// the leader and the booster that lends the leader a skill for a while.
+#include <algorithm>
+#include <array>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/tween_service.h"
+#include "game/actors/actor.h"
+#include "game/actors/booster.h"
+#include "game/actors/bullet_straight.h"
+#include "game/core/game_manager.h"
+#include "game/cubes/cube_contact_target.h"
+#include "game/cubes/cube_controller.h"
+#include "game/cubes/map_calls.h"
+#include "game/map/map.h"
+#include "game/map/map_utils.h"
+#include "game/map/res_keeper.h"
+#include "game/presentation/anim_lib.h"
+#include "game/presentation/utils.h"
+
+namespace dapple {
+
+using engine::Vec3;
+
+namespace {
+
+constexpr int kChestCoinsMin = 25;
+constexpr int kChestCoinsMaxExclusive = 50;
+constexpr float kAlienScaleInSeconds = 0.5f;
+constexpr float kSpawnEffectSeconds = 1.0f;
+constexpr float kSpawnEffectHeight = 0.1f;
+
+bool DiesInScream(ActorType type) {
+  return type == ActorType::Frog || type == ActorType::Bee || type == ActorType::Scorpion ||
+         type == ActorType::Snake || type == ActorType::ShooterFlower;
+}
+
+}  // namespace
+
+// --- Alien warp ------------------------------------------------------------------
+
+void CubeController::AlienWarp(Cube* self) {
+  Map* m = map.Get();
+  if (!m || !self) return;
+  const std::optional<IntVec2> target = FindAlienWarpPosition(Utils::RoundToInt(self->transform().position()));
+  if (!target) return;
+  const CubeSpec* alien = CubeSpec::Find("alien");
+  if (!alien) {
+    engine::Log::Warning("[CubeController] the catalog has no \"alien\"; no warp");
+    return;
+  }
+  engine::GameObject* o = MapCalls::SpawnFriendCube(*m, *alien, target->ToVector3(0.5f));
+  if (!o) return;
+  o->transform().SetLocalScale(Vec3(0.0f));
+  engine::TweenService::Main().Scale(o->transform(), 1.0f, kAlienScaleInSeconds);
+  const std::string& effect = ResKeeper::Inst()->SpawnParticle;
+  if (!effect.empty()) {
+    if (engine::GameObject* e = engine::Resources::Instantiate(effect, &m->transform())) {
+      e->transform().SetPosition(Utils::withY(o->transform().position(), kSpawnEffectHeight));
+      engine::Destroy(e, kSpawnEffectSeconds);
+    }
+  }
+}
+
+std::optional<IntVec2> CubeController::FindAlienWarpPosition(IntVec2 p) {
+  Map* m = map.Get();
+  if (!m) return std::nullopt;
+  engine::Random& random = engine::Random::Global();
+  for (int i = 0; i < kAlienWarpTries; ++i) {
+    const int row = random.Range(5, 8);
+    const int column = 3 * Utils::RandomSignInt();
+    const IntVec2 cell = p + IntVec2(column, row);
+    if ((*m)[cell].tileType == TileType::FLOOR) return cell;
+  }
+  return std::nullopt;
+}
+
+// --- Dying scream ----------------------------------------------------------------
+
+void CubeController::DyingScream() {
+  engine::Scene* scene = gameObject() ? gameObject()->scene() : engine::Scene::Active();
+  if (!scene) return;
+  for (Actor* actor : scene->FindObjectsOfType<Actor>()) {
+    if (DiesInScream(actor->actorType)) {
+      // Creatures die through their own death behaviour.
+      if (auto* creature = dynamic_cast<CubeContactTarget*>(actor)) creature->Die();
+    } else if (actor->actorType == ActorType::BulletStraight || actor->actorType == ActorType::BunnyKing) {
+      // Bullets (the group's own too) and bunny kings go at once, without a death.
+      engine::Destroy(actor->gameObject());
+    }
+  }
+}
+
+void CubeController::ScreamAt(Cube* self) {
+  AnimLib::CreateCubicWave(nullptr, Utils::withY(self->transform().position(), 0.0f));
+  DyingScream();
+}
+
+// --- Fists -----------------------------------------------------------------------
+
+void CubeController::ShootFist() {
+  Cube* leader = leaderCube.Get();
+  Map* m = map.Get();
+  if (!leader) return;
+  ++fistsShot;
+  engine::GameObject* fist = engine::Resources::Instantiate("Floors/bullet_fist", m ? &m->transform() : nullptr);
+  if (!fist) return;  // the loader has said why
+  const Vec3 at = Utils::withY(leader->transform().position(), 0.5f);
+  Utils::EnsureComp<BulletStraight>(fist)->Init(at, WorldDirectionOf(MapDir::North), kFistSpeed, kFistLifetime,
+                                                BulletStraight::kPlayerLayer);
+}
+
+// --- Chests ----------------------------------------------------------------------
+
+void CubeController::OnLeaderGiftPickup(Cube* /*self*/, IntVec2 tileCoords) {
+  Map* m = map.Get();
+  if (!m) return;
+  const int coins = engine::Random::Global().Range(kChestCoinsMin, kChestCoinsMaxExclusive);
+  GameSession* session = GameManager::Exists() ? GameManager::Inst()->session.get() : nullptr;
+  if (session && session->keyCount() > 0) {
+    MapCalls::OpenChest(*m, coins, tileCoords);
+    session->setKeyCount(session->keyCount() - 1);
+    return;
+  }
+  // No key: the chest says so. One marker at a time, though the leader reacts every idle frame.
+  std::array<engine::Ref<engine::GameObject>, MapUtils::cacheSize> column;
+  const int n = std::min(MapUtils::GetNoAlloc(tileCoords.ToVector3(0.0f), column), MapUtils::cacheSize);
+  for (int i = 0; i < n; ++i) {
+    engine::GameObject* o = column[static_cast<size_t>(i)].Get();
+    const Actor* actor = o ? o->GetComponentInParent<Actor>() : nullptr;
+    if (!actor || actor->actorType != ActorType::Chest) continue;
+    engine::GameObject* chest = actor->gameObject();
+    if (chest->transform().Find("NeedKey")) return;
+    if (engine::GameObject* marker = engine::Resources::Instantiate("NeedKey")) {
+      marker->SetName("NeedKey");
+      marker->transform().SetParent(&chest->transform(), false);
+      marker->transform().SetLocalPosition(Vec3(0, 1, 0));
+    }
+    return;
+  }
+}
+
+// --- Boosters --------------------------------------------------------------------
+
+namespace {
+
+template <class B = Booster>
+CubeSkill BoosterSkillOf(B& booster) {
+  if constexpr (requires { booster.boosterSkill; }) {
+    return booster.boosterSkill;
+  } else {
+    // The templates are "Floors/BoosterAxe" and "Floors/BoosterLog".
+    const std::string& name = booster.gameObject()->name();
+    if (name.find("Axe") != std::string::npos) return CubeSkill::TreeStomper;
+    if (name.find("Log") != std::string::npos) return CubeSkill::BridgeBuilder;
+    engine::Log::Warning("[CubeController] booster '" + name + "' lends no known skill");
+    return CubeSkill::None;
+  }
+}
+
+}  // namespace
+
+void CubeController::OnBoosterPickup(Cube* self, Booster* newBooster) {
+  if (!newBooster || newBooster == booster.Get()) return;
+  if (booster) ForceExpireBooster();
+  booster = newBooster;
+  boosterTimer = 0.0f;
+  Map* m = map.Get();
+  if (m) newBooster->transform().SetParent(&m->transform(), true);
+  // Carried: it cannot be touched again.
+  std::vector<engine::Collider*> colliders;
+  newBooster->gameObject()->GetComponentsInChildren<engine::Collider>(colliders, true);
+  for (engine::Collider* c : colliders) c->SetEnabled(false);
+  if (m && self) MapCalls::PickBooster(*m, Utils::RoundToInt(self->transform().position()));
+  boosterSkill = BoosterSkillOf(*newBooster);
+}
+
+void CubeController::OnBoosterExpired() {
+  booster = nullptr;
+  boosterSkill = CubeSkill::None;
+}
+
+void CubeController::ForceExpireBooster() {
+  if (engine::GameObject* o = booster ? booster->gameObject() : nullptr) engine::Destroy(o);
+  OnBoosterExpired();
+}
+
+void CubeController::UpdateBooster() {
+  Booster* carried = booster.Get();
+  if (!carried) {
+    if (boosterSkill != CubeSkill::None) OnBoosterExpired();
+    return;
+  }
+  Cube* leader = leaderCube.Get();
+  if (!leader || leader->IsFallingOrDead()) {
+    ForceExpireBooster();
+    return;
+  }
+  const float dt = engine::Time::deltaTime();
+  boosterTimer += dt;
+  if (boosterTimer >= kBoosterDuration) {
+    ForceExpireBooster();
+    return;
+  }
+  engine::Transform& t = carried->transform();
+  Vec3 p = t.position() + (leader->transform().position() - t.position()) * kBoosterFollow;
+  p.y = kBoosterHeight;
+  t.SetPosition(p);
+  t.Rotate(Vec3(0, kBoosterSpinDegreesPerSecond * dt, 0));
+}
+
+}  // namespace dapple

@@ -1,0 +1,261 @@
+// Cube: what it does to and takes from the world — the cell it stands on,
+// damage and the hit flash, death, and the contact rules with actors.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/scene/scene.h"
+#include "game/actors/booster.h"
+#include "game/actors/bullet_straight.h"
+#include "game/actors/key.h"
+#include "game/cubes/cube.h"
+#include "game/cubes/cube_contact_target.h"
+#include "game/cubes/cube_links.h"
+#include "game/map/res_keeper.h"
+#include "game/presentation/audio_manager.h"
+#include "game/presentation/utils.h"
+
+namespace dapple {
+
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+void PlaySound(engine::AudioClip* clip) {
+  if (clip) AudioManager::Inst()->Play(clip);
+}
+
+// Coins of a flower, a harmless frog or an eaten shooter flower: 1 or 2.
+int SmallCoinDraw() { return engine::Random::Global().Range(1, 3); }
+
+}  // namespace
+
+// --- Cells ---------------------------------------------------------------------------
+
+void Cube::ReactToCurrentTile() {
+  Map* m = map.Get();
+  if (!m || IsFallingOrDead()) return;
+  const Vec3 position = transform().position();
+  const IntVec2 cell = RoundToInt(position);
+
+  if (skill() == CubeSkill::LargePickupRadius) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        const IntVec2 c = cell + IntVec2(dx, dy);
+        if ((*m)[c].tileType == TileType::FLOWER) PickFlower(c);
+      }
+    }
+  }
+  if ((*m)[cell].tileType == TileType::FLOWER) PickFlower(cell);
+
+  if (cube_links::IsHollowAt(*m, cell)) {
+    PlayEffectAt(waterParticle, position);
+    PlaySound(ResKeeper::Inst()->WaterClip);
+    Fall();
+    return;
+  }
+
+  switch ((*m)[cell].tileType) {
+    case TileType::NAIL_BOARD:
+      // Idle cubes react on every frame; a board hurts once per arrival, or a
+      // Quantum cube would lose its second hit point on the very next frame.
+      if (hurtByNailAt_ != cell) {
+        hurtByNailAt_ = cell;
+        Hurt(1);
+      }
+      break;
+    case TileType::CHEST: OnGiftPickup(cell); break;
+    case TileType::UNSTABLE_FLOOR: cube_links::FallUnstableFloor(*m, cell); break;
+    default: break;
+  }
+}
+
+void Cube::PickFlower(IntVec2 coords) {
+  Map* m = map.Get();
+  if (!m) return;
+  const int coins = skill() == CubeSkill::GoldCollector ? engine::Random::Global().Range(1, 6) : SmallCoinDraw();
+  cube_links::PickFlower(*m, coords, coins);
+  PlaySound(ResKeeper::Inst()->CubePickupClip);
+}
+
+// --- Damage and death ----------------------------------------------------------------
+
+void Cube::Hurt(int damage) {
+  // A falling cube has already reported its death; it cannot die twice.
+  if (IsFallingOrDead()) return;
+  OnHurt();
+  hp = std::max(0, hp - damage);
+  if (hp == 0) {
+    Die();
+    return;
+  }
+  if (skill() == CubeSkill::Quantum) {
+    inQuantumState = true;
+    if (GameObject* ripple = quantumRipple.Get()) ripple->SetActive(false);
+  }
+  if (!isHurting) {
+    SetHurting(kHurtFlashSeconds);
+    PlayEffectAt(hitParticle, Utils::withY(transform().position(), kEffectHeight));
+  }
+}
+
+namespace {
+engine::Routine RevertAfter(float seconds, Cube* cube) {
+  co_await engine::WaitSeconds(seconds);
+  // Resumed only while the cube lives: the routine is owned by it.
+  cube->SetNotHurting();
+}
+}  // namespace
+
+void Cube::SetHurting(float duration) {
+  isHurting = true;
+  if (engine::MeshRenderer* renderer = cubeRenderer.Get()) renderer->SetMaterial(ResKeeper::Inst()->CubeHitMaterial.Get());
+  engine::RoutineScheduler& scheduler = engine::RoutineScheduler::Main();
+  scheduler.Stop(hurtRevert_);
+  // Owned by the cube component: destroying the cube or its object stops the
+  // revert, so it never reaches a cube or renderer that is gone. Not on the
+  // run's scheduler either, so the end of a run cannot leave a cube red.
+  hurtRevert_ = scheduler.Start(RevertAfter(duration, this), this);
+}
+
+void Cube::SetNotHurting() {
+  isHurting = false;
+  engine::RoutineScheduler::Main().Stop(hurtRevert_);
+  hurtRevert_ = {};
+  // A default material that has gone away leaves the renderer's named one.
+  if (engine::MeshRenderer* renderer = cubeRenderer.Get()) renderer->SetMaterial(defaultMaterial.Get());
+}
+
+void Cube::Die() {
+  if (IsFallingOrDead()) return;
+  PlaySound(ResKeeper::Inst()->CubeVoice(spec.resId));
+  state = CubeState::Dead;
+  StopEffect(grassParticle);
+  PlayEffectAt(deathParticle, Utils::withY(transform().position(), kEffectHeight));
+  transform().SetLocalScale(Vec3(0));
+  OnDeath();
+  DestroySelf();
+}
+
+void Cube::DestroySelf() {
+  StopRoll();
+  engine::RoutineScheduler::Main().Stop(hurtRevert_);
+  if (GameObject* death = deathParticle.Get()) {
+    // The death effect outlives the cube until its particles are done.
+    Utils::EnsureComp<engine::ParticleAutoDestroy>(death)->SetEnabled(true);
+  }
+  for (engine::Ref<GameObject>* effect : {&grassParticle, &waterParticle, &hitParticle, &quantumRipple}) {
+    if (GameObject* o = effect->Get()) engine::Destroy(o);
+  }
+  engine::Destroy(gameObject());
+}
+
+// --- Contacts --------------------------------------------------------------------------
+
+void Cube::OnTriggerEnter(engine::Collider& other) {
+  if (IsDead()) return;
+  OnAnyTriggerEnter(other);
+  GameObject* o = other.gameObject();
+  Actor* actor = o ? o->GetComponent<Actor>() : nullptr;
+  if (!actor) return;
+
+  switch (actor->actorType) {
+    case ActorType::Bee:
+    case ActorType::Snake:
+    case ActorType::Scorpion:
+    case ActorType::Frog:
+    case ActorType::ShooterFlower: ContactWithCreature(*actor); return;
+    default: break;
+  }
+  if (BulletStraight* bullet = o->GetComponent<BulletStraight>()) {
+    ContactWithBullet(*bullet);
+    return;
+  }
+  if (actor->actorType == ActorType::BunnyKing) {
+    if (allowEnemyCollisionDamage) Die();  // whatever its hit points
+    return;
+  }
+  if (Key* key = o->GetComponent<Key>()) {
+    const IntVec2 cell = RoundToInt(key->transform().position());
+    engine::Log::Info("key picking: " + cell.ToString());
+    if (Map* m = map.Get()) cube_links::PickKey(*m, cell);
+    return;
+  }
+  if (Booster* booster = o->GetComponent<Booster>()) cube_links::OnBoosterPickup(this, booster);
+}
+
+void Cube::ContactWithCreature(Actor& actor) {
+  const ActorType kind = actor.actorType;
+  if (kind == ActorType::Scorpion) return;  // the scorpion's own logic acts
+  auto* creature = dynamic_cast<CubeContactTarget*>(&actor);
+  if (!creature) {
+    // Warn once per kind: a creature of this kind lacks the cube's side of a contact.
+    static std::array<bool, 32> warned{};
+    const auto index = static_cast<size_t>(kind) % warned.size();
+    if (!warned[index]) {
+      warned[index] = true;
+      engine::Log::Warning(std::string("Cube: a ") + ToString(kind) +
+                           " touched a cube but is no CubeContactTarget; the contact is ignored");
+    }
+    return;
+  }
+
+  switch (kind) {
+    case ActorType::Bee:
+      if (skill() == CubeSkill::BeeStomper) {
+        creature->SetHitOnce(true);
+        creature->Die();
+        return;
+      }
+      break;
+    case ActorType::Frog:
+      if (creature->IsHarmless()) {
+        // The frog's own contact rule crushes it or lets it be.
+        if (skill() == CubeSkill::FrogToGold) {
+          if (Map* m = map.Get()) cube_links::GetCoins(*m, SmallCoinDraw(), Utils::withY(transform().position(), 1.5f));
+        }
+        return;
+      }
+      break;
+    case ActorType::ShooterFlower:
+      if (skill() == CubeSkill::Herbivore) {
+        creature->SetHitOnce(true);
+        creature->Die();
+        if (Map* m = map.Get()) cube_links::GetCoins(*m, SmallCoinDraw(), transform().position());
+        return;
+      }
+      break;
+    default: break;
+  }
+
+  // The first contact decides: a marked creature hurts no one again.
+  if (creature->HitOnce()) return;
+  if (allowEnemyCollisionDamage) Hurt(1);
+  creature->SetHitOnce(true);
+  creature->Die();
+}
+
+void Cube::ContactWithBullet(BulletStraight& bullet) {
+  if (!bullet.IsOnLayer(BulletStraight::kEnemyLayer)) return;
+  if (skill() == CubeSkill::BulletBouncer) {
+    const Vec3 origin = bullet.transform().position();
+    const Vec3 direction = bullet.flightDirection();
+    engine::RaycastHit hit;
+    if (engine::PhysicsWorld::Main().Raycast(origin, direction, engine::PhysicsWorld::kInfinity, hit)) {
+      bullet.MoveInDir(engine::math::Reflect(direction, hit.normal));
+      bullet.SetLayer(BulletStraight::kPlayerLayer);
+    }
+    return;
+  }
+  // Bullets hurt waiting cubes too.
+  Hurt(1);
+}
+
+}  // namespace dapple

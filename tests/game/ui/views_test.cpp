@@ -1,0 +1,307 @@
+// The screens of a run built from the real templates in assets/views: the
+// hand-over from login to loading, the loading routine's order, the preview's
+// offers and start, the HUD's counters, the continue offer and the end of a run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/ui/text.h"
+#include "game/core/game_event_manager.h"
+#include "game/core/game_session.h"
+#include "game/ui/views.h"
+#include "ui_test_scene.h"
+
+namespace ui_test {
+
+class ViewsTest : public UiSceneTest {
+ protected:
+  void SetUp() override {
+    UiSceneTest::SetUp();
+    Resources::SetRoot(DD_TEST_ASSETS_DIR);
+    Localization::Main().SetAssetsFolder(DD_TEST_ASSETS_DIR);
+    Localization::Main().SetCurrentLanguage("English");
+    profileData = PlayerData::Inst();
+    session = std::make_shared<GameSession>();
+    InstallFakeGame();
+    manager = BuildRoot("views/UIRoot");
+    ASSERT_NE(manager, nullptr);
+  }
+
+  // The game manager and friends, as calls written to `calls`.
+  void InstallFakeGame() {
+    ViewServices& s = ViewServices::Main();
+    s.cleanUpGameState = [this] { Note("cleanUp"); };
+    s.releaseMemory = [this] { Note("release"); };
+    s.warmMapPools = [this]() -> Routine { return WarmPools(); };
+    s.prepareGameSession = [this](const std::string& id) {
+      Note("prepare " + id);
+      stackAtPrepare = manager->stack->count();
+    };
+    s.startGameSession = [this] {
+      Note("start");
+      stackAtStart = manager->stack->count();
+    };
+    s.startMusic = [this] { Note("music"); };
+    s.continueSession = [this](const std::string& id) { Note("continue " + id); };
+    s.endGameSession = [this](const std::string& id, IntVec2 cell, bool force) {
+      Note("end " + id + " " + std::to_string(cell.x) + "," + std::to_string(cell.y) + (force ? " force" : ""));
+    };
+    s.currentSession = [this] { return session; };
+    s.quitApplication = [this] { Note("quit"); };
+  }
+  Routine WarmPools() {
+    Note("warm");
+    for (int i = 0; i < kWarmFrames; ++i) co_await NextFrame();
+    Note("warmed");
+  }
+  void Note(const std::string& what) {
+    calls.push_back(what);
+    callTimes.push_back(Time::time());
+  }
+  int CallIndex(const std::string& what) const {
+    for (size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i] == what) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  std::string Label(const std::string& path) {
+    GameObject* o = scene.Find(path);
+    Text* text = o ? o->GetComponent<Text>() : nullptr;
+    return text ? text->text : "<no label at " + path + ">";
+  }
+  bool Active(const std::string& path) { return scene.Find(path) != nullptr; }
+  template <class T>
+  bool OnStack() {
+    for (StackableView* v : manager->stack->views()) {
+      if (dynamic_cast<T*>(v)) return true;
+    }
+    return false;
+  }
+
+  static constexpr int kWarmFrames = 3;
+  PlayerData* profileData = nullptr;
+  std::shared_ptr<GameSession> session;
+  UIManager* manager = nullptr;
+  std::vector<std::string> calls;
+  std::vector<double> callTimes;
+  size_t stackAtPrepare = 99;
+  size_t stackAtStart = 99;
+};
+
+TEST_F(ViewsTest, UiRootRegistersEveryScreenAndLoadsCleanly) {
+  scene.Clear();
+  Resources::Clear();
+  LogCapture log;
+  manager = BuildRoot("views/UIRoot");
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  for (const std::type_info* type : {&typeid(LoginUI), &typeid(LoadingUI), &typeid(PreviewUI), &typeid(InGameUI),
+                                     &typeid(ContinueUI), &typeid(EndGameUI)}) {
+    EXPECT_TRUE(UIManager::IsRegistered(*type)) << Component::ShortTypeName(*type);
+  }
+  EXPECT_FALSE(manager->background->activeSelf());
+  EXPECT_TRUE(manager->stack->empty());
+}
+
+TEST_F(ViewsTest, LoginHandsOverToLoadingWhichRunsTheLoadingStepsInOrder) {
+  profileData->activeCubeResId.set("cat");
+  LogCapture log;
+  manager->PushView<LoginUI>(UIPushFlags::NONE);
+  EXPECT_EQ(manager->stack->count(), 1u);
+  EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
+  EXPECT_TRUE(manager->background->activeSelf());
+  EXPECT_EQ(calls, std::vector<std::string>{"cleanUp"});
+
+  Seconds(1.0);
+  ASSERT_EQ(calls, (std::vector<std::string>{"cleanUp", "release", "warm", "warmed", "prepare cat"}));
+  EXPECT_NEAR(callTimes[1] - callTimes[0], 0.2, kFrame + 1e-6);
+  EXPECT_NEAR(callTimes[2] - callTimes[1], 0.2, kFrame + 1e-6);
+  EXPECT_EQ(stackAtPrepare, 0u) << "the loading view is popped before the run is prepared";
+  EXPECT_FALSE(manager->background->activeSelf());
+  EXPECT_FALSE(Active("UIRoot/LoadingUI")) << "destroyed after its exit routine";
+  EXPECT_FALSE(Active("UIRoot/LoginUI"));
+  // No cube templates in the test assets: at most one line for the one display cube.
+  EXPECT_LE(log.Count(LogLevel::Error), 1u);
+}
+
+TEST_F(ViewsTest, LoadingTextCountsOneToThreeDots) {
+  struct Case {
+    float time;
+    int dots;
+  };
+  for (const Case& c : {Case{0.0f, 1}, Case{0.1f, 2}, Case{0.3f, 2}, Case{0.4f, 3}, Case{0.66f, 3}, Case{0.7f, 1},
+                        Case{1.0f, 1}, Case{1.05f, 2}}) {
+    EXPECT_EQ(LoadingUI::DotCount(c.time), c.dots) << "time " << c.time;
+  }
+  ViewServices::Main().warmMapPools = [] { return Routine(); };
+  LoadingUI* view = manager->PushView<LoadingUI>(UIPushFlags::NONE);
+  Frames(12);  // 0.2 s at half speed: time 0.1, two dots
+  EXPECT_NEAR(view->time, 0.1f, 1e-4f);
+  EXPECT_EQ(Label("UIRoot/LoadingUI/loadingText"), "Loading..");
+}
+
+struct KeysOfferCase {
+  int gameCount;
+  int coins;
+  bool offerShown;
+  int coinsAfterClick;
+  int keysAfterClick;
+};
+void PrintTo(const KeysOfferCase& c, std::ostream* os) {
+  *os << "games " << c.gameCount << ", coins " << c.coins;
+}
+class PreviewKeysTest : public ViewsTest, public ::testing::WithParamInterface<KeysOfferCase> {};
+
+TEST_P(PreviewKeysTest, KeysForCoinsOfferAndPurchase) {
+  const KeysOfferCase c = GetParam();
+  profileData->gameCount.set(c.gameCount);
+  profileData->coinCount.set(c.coins);
+  manager->PushView<PreviewUI>(UIPushFlags::NONE);
+  Frames(1);
+  EXPECT_EQ(Label("UIRoot/PreviewUI/coins/coinText"), std::to_string(c.coins));
+  ASSERT_EQ(Active("UIRoot/PreviewUI/getKeyBar"), c.offerShown);
+  if (!c.offerShown) return;
+  LogCapture quiet;
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/PreviewUI/getKeyBar"));
+  Frames(1);
+  EXPECT_EQ(profileData->coinCount.val(), c.coinsAfterClick);
+  EXPECT_EQ(session->keyCount(), c.keysAfterClick);
+  EXPECT_EQ(Label("UIRoot/PreviewUI/coins/coinText"), std::to_string(c.coinsAfterClick));
+  EXPECT_EQ(Active("UIRoot/PreviewUI/getKeyBar"), c.coinsAfterClick == c.coins) << "the offer goes once bought";
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, PreviewKeysTest,
+                         ::testing::Values(KeysOfferCase{10, 500, false, 500, 0},  // the 10th game: no offer yet
+                                           KeysOfferCase{11, 100, true, 0, 3},     // exactly the price
+                                           KeysOfferCase{11, 99, true, 99, 0},     // one coin short
+                                           KeysOfferCase{30, 250, true, 150, 3}));
+
+TEST_F(ViewsTest, PreviewHidesTheTrialBannerWithoutARewardVideo) {
+  manager->PushView<PreviewUI>(UIPushFlags::NONE);
+  EXPECT_FALSE(Active("UIRoot/PreviewUI/trialCubeBanner"));
+  EXPECT_TRUE(Active("UIRoot/PreviewUI/startButton"));
+}
+
+TEST_F(ViewsTest, PreviewStartPopsEveryViewThenStartsTheRunAndTheMusic) {
+  manager->PushView<InGameUI>(UIPushFlags::NONE);  // a leftover of the last run
+  manager->PushView<PreviewUI>(UIPushFlags::NONE);
+  Frames(1);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/PreviewUI/startButton"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"start", "music"}));
+  EXPECT_EQ(stackAtStart, 0u);
+}
+
+TEST_F(ViewsTest, BackKeyOnThePreviewLeavesTheApplication) {
+  manager->PushView<PreviewUI>(UIPushFlags::NONE);
+  Frames(3, HoldBack);
+  EXPECT_EQ(calls, std::vector<std::string>{"quit"});
+}
+
+TEST_F(ViewsTest, InGameCountersFollowTheRunsEvents) {
+  profileData->coinCount.set(40);
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  EXPECT_EQ(Label("UIRoot/InGameUI/coins/coinText"), "40");
+  GameEventManager* bus = GameEventManager::Inst();
+  bus->Dispatch(GE::ChangeCoin, EventArgs{{"deltaCount", 5}});
+  bus->Dispatch(GE::FriendCountChanged, EventArgs{{"count", 2}});
+  bus->Dispatch(GE::AddScore);
+  session->setKeyCount(2);
+  EXPECT_EQ(profileData->coinCount.val(), 45);
+  EXPECT_EQ(session->score, 3) << "one row times a group of three";
+  EXPECT_EQ(Label("UIRoot/InGameUI/coins/coinText"), "45");
+  EXPECT_EQ(Label("UIRoot/InGameUI/scoreText"), "3");
+  EXPECT_EQ(Label("UIRoot/InGameUI/keys/keyText"), "2");
+}
+
+TEST_F(ViewsTest, InGamePauseButtonAndBackKeyEndTheRunDirectly) {
+  profileData->activeCubeResId.set("cat");
+  manager->PushView<InGameUI>(UIPushFlags::NONE)->Init(session);
+  Frames(1);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/InGameUI/pauseButton"));
+  Frames(1, HoldBack);
+  EXPECT_EQ(calls, (std::vector<std::string>{"end cat 0,0 force", "end cat 0,0 force"}));
+}
+
+struct ContinueCase {
+  int coins;
+  bool continues;
+};
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << "coins " << c.coins; }
+class ContinueCoinsTest : public ViewsTest, public ::testing::WithParamInterface<ContinueCase> {};
+
+// The in-game view below takes the coins; a double tap must pay and continue once.
+TEST_P(ContinueCoinsTest, ContinueForCoinsPaysOnceEvenWhenTappedTwice) {
+  const ContinueCase c = GetParam();
+  profileData->coinCount.set(c.coins);
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  manager->PushView<ContinueUI>(UIPushFlags::NONE)->Init("cat");
+  Frames(1);
+  EXPECT_EQ(Label("UIRoot/ContinueUI/dialog/coins/coinText"), std::to_string(c.coins));
+  {
+    LogCapture quiet;
+    UiSystem::Main().ClickButton("UIRoot/ContinueUI/dialog/coinContBar");
+    UiSystem::Main().ClickButton("UIRoot/ContinueUI/dialog/coinContBar");
+    Frames(1);
+    UiSystem::Main().ClickButton("UIRoot/ContinueUI/dialog/coinContBar");
+  }
+  Frames(3);
+  if (c.continues) {
+    EXPECT_EQ(calls, std::vector<std::string>{"continue cat"});
+    EXPECT_EQ(profileData->coinCount.val(), c.coins - ContinueUI::kContinuePrice);
+    EXPECT_EQ(manager->stack->topView(), hud);
+    EXPECT_TRUE(hud->gameObject()->activeSelf());
+  } else {
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(profileData->coinCount.val(), c.coins);
+    EXPECT_NE(dynamic_cast<ContinueUI*>(manager->stack->topView()), nullptr) << "the offer stays open";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Coins, ContinueCoinsTest,
+                         ::testing::Values(ContinueCase{200, true}, ContinueCase{199, false}, ContinueCase{1000, true}));
+
+TEST_F(ViewsTest, SkippingTheContinueOfferEndsTheRun) {
+  manager->PushView<InGameUI>(UIPushFlags::NONE)->Init(session);
+  manager->PushView<ContinueUI>(UIPushFlags::NONE)->Init("cat");
+  Frames(1);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/ContinueUI/dialog/skipButton"));
+  EXPECT_EQ(calls, std::vector<std::string>{"end cat 0,0"});
+  EXPECT_FALSE(OnStack<ContinueUI>());
+}
+
+TEST_F(ViewsTest, EndOfRunRecordsTheRunShowsItAndPlaysAgain) {
+  profileData->highestScore.set(5);
+  profileData->coinCount.set(77);
+  session = std::make_shared<GameSession>();  // remembers the best score before the run: 5
+  session->score = 20;
+  manager->PushView<InGameUI>(UIPushFlags::NONE)->Init(session);
+  EndGameUI* end = manager->PushView<EndGameUI>(UIPushFlags::NONE);
+  end->Init(session);
+  EXPECT_EQ(profileData->highestScore.val(), 20);
+  EXPECT_EQ(profileData->gameCount.val(), 1);
+  EXPECT_EQ(profileData->effectiveGameCount.val(), 1);
+  EXPECT_EQ(Label("UIRoot/EndGameUI/highestScore"), "Top 5");
+  EXPECT_EQ(Label("UIRoot/EndGameUI/finalScore"), "20");
+  EXPECT_EQ(Label("UIRoot/EndGameUI/coins/finalCoin"), "77");
+  Frames(1);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/EndGameUI/playButton"));
+  EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
+  EXPECT_EQ(manager->stack->count(), 3u) << "the end-of-run and in-game views stay below";
+  EXPECT_EQ(calls, std::vector<std::string>{"cleanUp"});
+}
+
+TEST_F(ViewsTest, BackKeyOnTheEndOfRunScreenPlaysAgainOnce) {
+  manager->PushView<EndGameUI>(UIPushFlags::NONE)->Init(session);
+  Frames(4, HoldBack);
+  EXPECT_EQ(manager->stack->count(), 2u);
+  EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
+}
+
+}  // namespace ui_test
