@@ -23,13 +23,13 @@ run: build
 	./$(BUILD)/dappledash $(ARGS)
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
+	SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of the tests.
 sanitize: deps
 	@cmake --preset sanitize $(CMAKE_ARGS) > /dev/null
 	@cmake --build build/sanitize -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp \
+	SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir build/sanitize --output-on-failure -j$(JOBS) --timeout 900
 
