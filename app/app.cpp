@@ -32,6 +32,7 @@
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/game_registration.h"
+#include "game/cubes/autoplay_bot.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -133,6 +134,11 @@ bool App::StartUp() {
   scene_->LoadScene(options_.scene);
   scene_->EndFrame();
   Log::Info("[App] Scene '" + options_.scene + "' loaded");
+  if (options_.autoplay) {
+    engine::GameObject* player = engine::GameObject::Create(*scene_, "Autoplay");
+    bot_ = player->AddComponent<AutoplayBot>();
+    Log::Info("[App] Autoplay: a bot plays");
+  }
   return true;
 }
 
@@ -208,7 +214,19 @@ int App::Run() {
       Log::Info("[App] Screenshot written to " + options_.screenshot);
     }
   }
-  if (options_.frames) std::cout << Summary(loop_->stats()).dump() << std::endl;
+  if (options_.frames) {
+    nlohmann::json summary = Summary(loop_->stats());
+    if (AutoplayBot* bot = bot_.Get()) {
+      const AutoplayBot::Statistics& stats = bot->Stats();
+      summary["runs"] = stats.runs;
+      summary["rows"] = stats.rows;
+      summary["score_best"] = stats.scoreBest;
+      summary["friends_max"] = stats.friendsMax;
+      summary["coins"] = stats.coins;
+      summary["end"] = stats.end;
+    }
+    std::cout << summary.dump() << std::endl;
+  }
   ShutDown();
   return 0;
 }

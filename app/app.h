@@ -17,7 +17,7 @@ class Window;
 
 namespace dapple {
 
-class Autoplay;
+class AutoplayBot;
 
 class App {
  public:
@@ -40,6 +40,7 @@ class App {
   std::unique_ptr<engine::FrameLoop> loop_;
   engine::UiDrawList uiDrawList_;
   bool headless_ = false;
+  engine::Ref<AutoplayBot> bot_;
 };
 
 }  // namespace dapple

@@ -71,6 +71,8 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   p.transform = &collider->transform();
   collider->proxy_ = static_cast<int>(index);
   ++colliderCount_;
+  // Its shape is unknown until the next refresh: make the next query refresh.
+  Transform::NoteChange();
 }
 
 void PhysicsWorld::RemoveCollider(Collider* collider) {
@@ -272,6 +274,7 @@ void PhysicsWorld::Step(float dt) {
   for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->Integrate(dt, gravity_);
 
   RefreshAll(true);
+  syncedChangeCount_ = Transform::changeCount();
   if (matrixChanged_) {
     for (Proxy& p : proxies_) p.changed = true;
     matrixChanged_ = false;
@@ -535,7 +538,11 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
   if (!(maxDistance >= 0)) return 0;
   const Vec3 dir = direction / length;
   // Colliders may have moved since the last step; queries see them where they are now.
-  if (autoSyncTransforms_) RefreshAll(false);
+  // Only when some transform changed since the last look: many queries a frame stay cheap.
+  if (autoSyncTransforms_ && Transform::changeCount() != syncedChangeCount_) {
+    RefreshAll(false);
+    syncedChangeCount_ = Transform::changeCount();
+  }
 
   HitCollector collector{origin, dir, maxDistance, hits, capacity};
   struct Visitor {

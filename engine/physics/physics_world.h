@@ -189,6 +189,7 @@ class PhysicsWorld {
   std::vector<Ref<Component>> receivers_;
   bool stepping_ = false;
   bool autoSyncTransforms_ = true;
+  uint64_t syncedChangeCount_ = 0;  // Transform::changeCount() when shapes were last brought up to date
   uint32_t stepsSincePrune_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,7 @@ enum MeshLook { kLookLit = 0, kLookDiffuse = 1, kLookUnlit = 2, kLookGrayscale =
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  bool palette = false;  // every vertex names a palette texel: colour is fetched per vertex
 };
 
 struct GpuTexture {
@@ -80,7 +82,7 @@ class GlBackend final : public RenderBackend {
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
              const std::string& defines = "");
-  Program& MeshProgram(int look, bool shadows);
+  Program& MeshProgram(int look, bool shadows, bool palette);
   void UsePassUniforms(Program& program);
   GLint Uniform(Program& program, const char* name);
   GpuMesh& MeshFor(const Mesh& mesh, bool instanced = true);
@@ -96,7 +98,7 @@ class GlBackend final : public RenderBackend {
 
   GlFunctions gl;
   bool gles_;
-  Program meshPrograms_[kLookCount][2];
+  Program meshPrograms_[kLookCount][2][2];  // look, shadows, palette
   Program shadow_, ui_, post_;
   Program* current_ = nullptr;
   uint64_t passSerial_ = 0;
@@ -135,7 +137,8 @@ GlBackend::~GlBackend() {
   gl.DeleteBuffers(1, &uiVbo_);
   gl.DeleteBuffers(1, &uiIbo_);
   for (auto& looks : meshPrograms_)
-    for (Program& p : looks) gl.DeleteProgram(p.id);
+    for (auto& shadowed : looks)
+      for (Program& p : shadowed) gl.DeleteProgram(p.id);
   for (Program* p : {&shadow_, &ui_, &post_}) gl.DeleteProgram(p->id);
 }
 
@@ -203,17 +206,19 @@ bool GlBackend::Start() {
       !Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process"))
     return false;
   for (int look = 0; look < kLookCount; ++look)
-    for (int shadows = 0; shadows < 2; ++shadows) {
-      // Unlit and diffuse never sample the shadow map; they share one program.
-      if (shadows && (look == kLookUnlit || look == kLookDiffuse)) continue;
-      Program& program = meshPrograms_[look][shadows];
-      const std::string defines = "#define MODE " + std::to_string(look) + "\n#define SHADOWS " +
-                                  std::to_string(shadows) + "\n" + glsl::MeshDefines();
-      if (!Build(program, glsl::kMeshVertex, glsl::kMeshFragment, "mesh", defines)) return false;
-      gl.UseProgram(program.id);
-      gl.Uniform1i(Uniform(program, "u_MainTex"), 0);
-      if (shadows) gl.Uniform1i(Uniform(program, "u_ShadowMap"), 1);
-    }
+    for (int shadows = 0; shadows < 2; ++shadows)
+      for (int palette = 0; palette < 2; ++palette) {
+        // Unlit and diffuse never sample the shadow map; they share one program.
+        if (shadows && (look == kLookUnlit || look == kLookDiffuse)) continue;
+        Program& program = meshPrograms_[look][shadows][palette];
+        const std::string defines = "#define MODE " + std::to_string(look) + "\n#define SHADOWS " +
+                                    std::to_string(shadows) + "\n#define PALETTE " + std::to_string(palette) +
+                                    "\n" + glsl::MeshDefines();
+        if (!Build(program, glsl::kMeshVertex, glsl::kMeshFragment, "mesh", defines)) return false;
+        gl.UseProgram(program.id);
+        gl.Uniform1i(Uniform(program, "u_MainTex"), 0);
+        if (shadows) gl.Uniform1i(Uniform(program, "u_ShadowMap"), 1);
+      }
   gl.UseProgram(ui_.id);
   current_ = &ui_;
   gl.Uniform1i(Uniform(ui_, "u_MainTex"), 0);
@@ -268,6 +273,9 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
   target.height = height;
   gl.GenTextures(1, &target.color);
   gl.BindTexture(GL_TEXTURE_2D, target.color);
+  if (std::getenv("DD_EXP_BGRA") && &target == &screen_)
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, 0x80E1, GL_UNSIGNED_BYTE, nullptr);
+  else
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -369,6 +377,8 @@ GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   }
   gl.BindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  m.palette = !mesh.vertices.empty() && std::all_of(mesh.vertices.begin(), mesh.vertices.end(),
+                                                    [](const MeshVertex& v) { return v.paletteIndex >= 0; });
   return m;
 }
 
@@ -436,6 +446,7 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, bool clear) {
   if (++frame_ % 120 == 0) Evict();
   if (screen_.width != drawableWidth || screen_.height != drawableHeight)
     MakeColorTarget(screen_, drawableWidth, drawableHeight);
+  if (std::getenv("DD_EXP_DIRECT")) screen_.fbo = 0;
   gl.BindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
   gl.Viewport(0, 0, drawableWidth, drawableHeight);
   gl.Disable(GL_SCISSOR_TEST);
@@ -455,6 +466,10 @@ void GlBackend::BeginShadowPass(int mapSize) {
   gl.DepthFunc(GL_LEQUAL);
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_DEPTH_BUFFER_BIT);
+  // Casters stay off the outermost texels, which clamp-to-edge hands to every
+  // receiver outside the map: those read as lit without a test per fragment.
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
   // Back faces into the map: lit faces then never shadow themselves.
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_FRONT);
@@ -475,6 +490,7 @@ void GlBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* instance
 }
 
 void GlBackend::EndShadowPass() {
+  gl.Disable(GL_SCISSOR_TEST);
   gl.Disable(GL_POLYGON_OFFSET_FILL);
   gl.CullFace(GL_BACK);
   gl.BindVertexArray(0);
@@ -500,6 +516,8 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
     gl.Disable(GL_SCISSOR_TEST);
   } else {
     gl.BindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
+    static const char* vs = std::getenv("DD_EXP_VS");
+    if (vs) gl.Viewport(vx, vy, std::max(1, int(vw * atof(vs))), std::max(1, int(vh * atof(vs)))); else
     gl.Viewport(vx, vy, vw, vh);
     // A camera with a partial rect clears only its rect.
     gl.Enable(GL_SCISSOR_TEST);
@@ -526,9 +544,9 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
   gl.ActiveTexture(GL_TEXTURE0);
 }
 
-Program& GlBackend::MeshProgram(int look, bool shadows) {
+Program& GlBackend::MeshProgram(int look, bool shadows, bool palette) {
   if (look == kLookUnlit || look == kLookDiffuse) shadows = false;
-  return meshPrograms_[look][shadows ? 1 : 0];
+  return meshPrograms_[look][shadows ? 1 : 0][palette ? 1 : 0];
 }
 
 void GlBackend::UsePassUniforms(Program& program) {
@@ -571,7 +589,7 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
   if (const RenderTexture* rt = material.GetRenderTexture("_MainTex")) texture = TargetFor(*rt).color;
   else texture = TextureFor(material.mainTexture());
   gl.BindTexture(GL_TEXTURE_2D, texture);
-  Program& program = MeshProgram(MeshMode(&material), draw.receiveShadows && pass_.lighting.shadows);
+  Program& program = MeshProgram(MeshMode(&material), draw.receiveShadows && pass_.lighting.shadows, m.palette);
   UsePassUniforms(program);
   const Color tint = material.tint();
   gl.Uniform4f(Uniform(program, "u_Color"), tint.r, tint.g, tint.b, tint.a);
@@ -670,9 +688,51 @@ void GlBackend::DrawUi(const UiDrawList& list, int windowWidth, int windowHeight
 }
 
 void GlBackend::EndFrame() {
+  static const char* exp = std::getenv("DD_EXP_BLIT");
+  if (exp && exp[0] == 'f') {
+    if (scratch_.width != screen_.width) MakeColorTarget(scratch_, screen_.width, screen_.height);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_.fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_.fbo);
+  } else {
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_.fbo);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  gl.BlitFramebuffer(0, 0, screen_.width, screen_.height, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT,
+  }
+  if (exp && exp[0] == 's') {
+    if (scratch_.width != screen_.width) MakeColorTarget(scratch_, screen_.width, screen_.height);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_.fbo);
+    gl.BlitFramebuffer(0, 0, screen_.width*3/4, screen_.height*3/4, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    static const bool f = std::getenv("DD_EXP_FIN") != nullptr;
+    if (f) gl.Finish();
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scratch_.fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  }
+  if (exp && (exp[0] == 'p' || exp[0] == 'N')) {
+    if (scratch_.width != screen_.width) MakeColorTarget(scratch_, screen_.width, screen_.height);
+    if (exp[0] == 'N') {
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_.fbo);
+      gl.BlitFramebuffer(0, 0, screen_.width*3/4, screen_.height*3/4, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scratch_.fbo);
+    gl.Viewport(0, 0, screen_.width * 4 / 3, screen_.height * 4 / 3);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.UseProgram(post_.id);
+    current_ = &post_;
+    gl.Uniform1i(Uniform(post_, "u_Mode"), 0);
+    gl.BindTexture(GL_TEXTURE_2D, screen_.color);
+    GpuMesh& triangle = MeshFor(Mesh::FullScreenTriangle(), false);
+    gl.BindVertexArray(triangle.vao);
+    gl.DrawElements(GL_TRIANGLES, triangle.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    static const bool f = std::getenv("DD_EXP_FIN") != nullptr;
+    if (f) gl.Finish();
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scratch_.fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  }
+  if (exp && exp[0] == 'h') gl.BlitFramebuffer(0, 0, screen_.width, screen_.height, 0, 0, screen_.width/2, screen_.height/2, GL_COLOR_BUFFER_BIT, GL_NEAREST); else
+  if (exp && exp[0] == 'q') gl.BlitFramebuffer(0, 0, screen_.width/2, screen_.height/2, 0, 0, screen_.width/2, screen_.height/2, GL_COLOR_BUFFER_BIT, GL_NEAREST); else
+  if (!exp || exp[0] != 'n') gl.BlitFramebuffer(0, 0, screen_.width, screen_.height, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT,
                      GL_NEAREST);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   hasImage_ = true;

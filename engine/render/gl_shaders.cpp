@@ -11,11 +11,15 @@ const char* Header(bool gles) {
 
 // Attribute locations are fixed so one vertex layout serves every program.
 //
-// Mesh programs are compiled once per look (the MODE and SHADOWS defines the
-// backend puts in front): a software rasteriser runs both sides of a branch,
-// so a look that skips work must not carry its code. Voxel faces are flat and
-// the light is directional, so lighting, rim and fog are worked out per
-// vertex; a fragment only fetches its texel and its shadow. Colours are
+// Mesh programs are compiled once per look (the MODE, SHADOWS and PALETTE
+// defines the backend puts in front): a software rasteriser runs both sides of
+// a branch, so a look that skips work must not carry its code. Voxel faces are
+// flat and the light is directional, so lighting, rim and fog are worked out
+// per vertex. A palette mesh (every vertex names a palette texel) goes
+// further: its colour is one texel per face, so the vertex shader fetches it
+// and hands over the finished colour twice, in light and in shadow, and a
+// fragment only blends the two by its shadow lookup. Fog and the grey-scale
+// weights are linear, so they survive that blend unchanged. Colours are
 // authored in (roughly) sRGB and lit in linear space with gamma 2: then
 // display = albedo * sqrt(light), which keeps the albedo out of the maths.
 static const char* const kMeshDefines = R"(
@@ -44,27 +48,34 @@ uniform vec3 u_LightColor;
 uniform vec3 u_Ambient;
 uniform vec3 u_CameraPosition;
 uniform vec4 u_Fog;            // start, end, on, rim strength
+uniform vec3 u_FogColor;
 uniform float u_ShadowStrength;
+#if PALETTE
+out vec4 v_ColorLit;           // finished colour where the sun reaches, alpha
+out vec3 v_ColorShadowed;      // and where a caster hides it
+#else
 out vec2 v_Uv;
 out vec4 v_Tint;
-out vec3 v_LightLit;
+out vec3 v_LightLit;           // light x (1 - fog)
 out vec3 v_LightShadowed;
-out float v_Fog;
-out vec4 v_Shadow;
+out vec3 v_FogAdd;             // fog colour x fog
+#endif
+#if SHADOWS
+out vec3 v_Shadow;             // shadow map uv and compare depth
+#endif
 void main() {
   mat4 model = mat4(a_Model0, a_Model1, a_Model2, a_Model3);
   vec4 world = model * vec4(a_Position, 1.0);
+  vec2 uv = a_Uv;
   if (a_Palette >= 0.0) {
     // A palette index is a texel column: the centre of column i of the texture in use.
     float width = float(textureSize(u_MainTex, 0).x);
-    v_Uv = vec2((a_Palette + 0.5) / width, 0.5);
-  } else {
-    v_Uv = a_Uv;
+    uv = vec2((a_Palette + 0.5) / width, 0.5);
   }
-  v_Tint = a_Tint * u_Color;
-  v_LightLit = vec3(1.0);
-  v_LightShadowed = vec3(1.0);
-  v_Fog = 0.0;
+  vec4 tint = a_Tint * u_Color;
+  vec3 lightLit = vec3(1.0);
+  vec3 lightShadowed = vec3(1.0);
+  float fog = 0.0;
 #if MODE != UNLIT
   vec3 n = normalize(mat3(model) * a_Normal);
   float diffuse = max(dot(n, -u_LightDirection), 0.0);
@@ -76,51 +87,85 @@ void main() {
   float distance = length(toEye);
   float facing = 1.0 - max(dot(n, toEye / max(distance, 1e-4)), 0.0);
   rim = facing * facing * facing * u_Fog.w;
-  v_Fog = clamp((distance - u_Fog.x) / max(u_Fog.y - u_Fog.x, 1e-3), 0.0, 1.0) * u_Fog.z;
+  fog = clamp((distance - u_Fog.x) / max(u_Fog.y - u_Fog.x, 1e-3), 0.0, 1.0) * u_Fog.z;
 #endif
-  v_LightLit = sqrt(ambient + direct) + rim;
+  lightLit = sqrt(ambient + direct) + rim;
 #if SHADOWS
-  v_LightShadowed = sqrt(ambient + direct * (1.0 - u_ShadowStrength)) + rim;
+  lightShadowed = sqrt(ambient + direct * (1.0 - u_ShadowStrength)) + rim;
 #else
-  v_LightShadowed = v_LightLit;
+  lightShadowed = lightLit;
 #endif
 #endif
-  v_Shadow = u_ShadowViewProjection * world;
+#if PALETTE
+  vec4 base = textureLod(u_MainTex, uv, 0.0) * tint;
+  vec3 lit = mix(base.rgb * lightLit, u_FogColor, fog);
+  vec3 shadowed = mix(base.rgb * lightShadowed, u_FogColor, fog);
+#if MODE == GRAYSCALE
+  lit = vec3(dot(lit, vec3(0.299, 0.587, 0.114)));
+  shadowed = vec3(dot(shadowed, vec3(0.299, 0.587, 0.114)));
+#endif
+  v_ColorLit = vec4(lit, base.a);
+  v_ColorShadowed = shadowed;
+#else
+  v_Uv = uv;
+  v_Tint = tint;
+  v_LightLit = lightLit * (1.0 - fog);
+  v_LightShadowed = lightShadowed * (1.0 - fog);
+  v_FogAdd = u_FogColor * fog;
+#endif
+#if SHADOWS
+  // The light's projection is orthographic (w = 1), so no divide per fragment.
+  vec3 p = (u_ShadowViewProjection * world).xyz * 0.5 + 0.5;
+  v_Shadow = vec3(p.xy, min(p.z, 1.0) - 0.0015);
+#endif
   gl_Position = u_ViewProjection * world;
 }
 )";
 
+// Outside the shadow map nothing is known to shade: the map keeps a one-texel
+// rim that no caster touches, and clamp-to-edge reads that rim as lit, so the
+// fragment needs no bounds test.
 const char* const kMeshFragment = R"(
+#if PALETTE
+in vec4 v_ColorLit;
+in vec3 v_ColorShadowed;
+#else
 in vec2 v_Uv;
 in vec4 v_Tint;
 in vec3 v_LightLit;
 in vec3 v_LightShadowed;
-in float v_Fog;
-in vec4 v_Shadow;
+in vec3 v_FogAdd;
 uniform sampler2D u_MainTex;
-uniform vec3 u_FogColor;
+#endif
 #if SHADOWS
+in vec3 v_Shadow;
 uniform sampler2DShadow u_ShadowMap;
 #endif
 out vec4 o_Color;
 void main() {
+  // One hardware-filtered compare is a 2x2 PCF: soft enough for voxel shadows.
+#if PALETTE
+#if SHADOWS
+  o_Color = vec4(mix(v_ColorShadowed, v_ColorLit.rgb, texture(u_ShadowMap, v_Shadow)), v_ColorLit.a);
+#else
+  o_Color = v_ColorLit;
+#endif
+#else
   vec4 base = texture(u_MainTex, v_Uv) * v_Tint;
 #if MODE == UNLIT
   o_Color = base;
 #else
-  float shadow = 1.0;
 #if SHADOWS
-  // One hardware-filtered compare is a 2x2 PCF: soft enough for voxel shadows.
-  vec3 p = v_Shadow.xyz / v_Shadow.w * 0.5 + 0.5;
-  shadow = texture(u_ShadowMap, vec3(p.xy, min(p.z, 1.0) - 0.0015));
-  // Outside the map nothing is known to shade: lit.
-  shadow = mix(1.0, shadow, step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0));
+  vec3 light = mix(v_LightShadowed, v_LightLit, texture(u_ShadowMap, v_Shadow));
+#else
+  vec3 light = v_LightLit;
 #endif
-  vec3 color = mix(base.rgb * mix(v_LightShadowed, v_LightLit, shadow), u_FogColor, v_Fog);
+  vec3 color = base.rgb * light + v_FogAdd;
 #if MODE == GRAYSCALE
   color = vec3(dot(color, vec3(0.299, 0.587, 0.114)));
 #endif
   o_Color = vec4(color, base.a);
+#endif
 #endif
 }
 )";
@@ -140,9 +185,9 @@ void main() {
 }
 )";
 
+// Depth only: the map has no colour buffer, so the fragment stage does nothing.
 const char* const kShadowFragment = R"(
-out vec4 o_Color;
-void main() { o_Color = vec4(1.0); }
+void main() {}
 )";
 
 const char* const kUiVertex = R"(

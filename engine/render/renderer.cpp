@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -308,6 +311,7 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
   backend_->BeginShadowPass(settings_.shadowMapSize);
   for (auto& [mesh, instances] : casters) {
     backend_->DrawShadowCasters(*mesh, instances.data(), instances.size(), lightViewProj);
+    if (std::getenv("DD_DUMP")) std::fprintf(stderr, "shadow mesh %s tris %zu x %zu\n", mesh->name().c_str(), mesh->triangleCount(), instances.size());
     ++stats_.shadowDrawCalls;
     stats_.triangles += static_cast<int64_t>(mesh->triangleCount() * instances.size());
   }
@@ -341,6 +345,7 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
     draw.receiveShadows = g.receiveShadows && lighting.shadows;
     draw.blended = g.blended;
     backend_->DrawMeshes(draw);
+    if (std::getenv("DD_DUMP")) std::fprintf(stderr, "mesh %s tris %zu x %zu verts %zu\n", g.mesh->name().c_str(), g.mesh->triangleCount(), g.instances.size(), g.mesh->vertices.size());
     ++stats_.meshDrawCalls;
     stats_.instances += static_cast<int>(g.instances.size());
     stats_.triangles += static_cast<int64_t>(g.mesh->triangleCount() * g.instances.size());
@@ -381,13 +386,30 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
   const bool cameraClears = shadowCamera && !shadowCamera->targetTexture() &&
                             shadowCamera->clearFlags == ClearFlags::SolidColor && !shadowCamera->postProcess() &&
                             shadowCamera->rect == Vec4(0, 0, 1, 1);
+  static const bool kProf = std::getenv("DD_PROF") != nullptr;
+  static double acc[6] = {};
+  static int nframes = 0;
+  auto tick = std::chrono::steady_clock::now();
+  auto lap = [&](int i) {
+    if (!kProf) return;
+    backend_->Finish();
+    auto now = std::chrono::steady_clock::now();
+    acc[i] += std::chrono::duration<double, std::milli>(now - tick).count();
+    tick = now;
+  };
+  if (kProf) { backend_->Finish(); tick = std::chrono::steady_clock::now(); }
   backend_->BeginFrame(drawableWidth_, drawableHeight_, !cameraClears);
+  lap(0);
 
+  if (std::getenv("DD_EXP_NOSHADOW")) settings_.shadows = false;
+  if (const char* m = std::getenv("DD_EXP_MAP")) settings_.shadowMapSize = atoi(m);
   bool castShadows = false;
   Mat4 lightViewProj(1.0f);
   const SceneLighting lighting = Lighting(&scene, shadowCamera, castShadows, lightViewProj);
   if (castShadows) RenderShadows(&scene, *shadowCamera, lightViewProj);
+  lap(1);
   for (Camera* camera : order) RenderCamera(*camera, &scene, lighting);
+  lap(2);
 
   backend_->DrawUi(ui, screenWidth_, screenHeight_);
   for (const UiBatch& batch : ui.batches) {
@@ -395,8 +417,15 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
     ++stats_.uiDrawCalls;
     stats_.triangles += batch.indexCount / 3;
   }
+  lap(3);
   backend_->EndFrame();
+  lap(4);
   if (window_) window_->SwapBuffers();
+  lap(5);
+  if (kProf && ++nframes % 100 == 0) {
+    std::fprintf(stderr, "PROF begin %.2f shadow %.2f camera %.2f ui %.2f end %.2f swap %.2f\n", acc[0] / nframes,
+                 acc[1] / nframes, acc[2] / nframes, acc[3] / nframes, acc[4] / nframes, acc[5] / nframes);
+  }
   hasFrame_ = true;
   stats_.drawCalls = stats_.shadowDrawCalls + stats_.meshDrawCalls + stats_.uiDrawCalls + stats_.postDrawCalls;
 }

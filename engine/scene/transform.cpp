@@ -25,6 +25,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1);
+    ++changeCount_;
     localScale_ = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                        parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                        parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
@@ -74,6 +75,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(const Vec3& worldPosition) {
   const Transform* p = parent();
   localPosition_ = p ? Vec3(p->worldToLocalMatrix() * Vec4(worldPosition, 1.0f)) : worldPosition;
+  ++changeCount_;
 }
 
 Quat Transform::rotation() const {
@@ -85,6 +87,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(const Quat& worldRotation) {
   const Transform* p = parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * worldRotation : worldRotation);
+  ++changeCount_;
 }
 
 Vec3 Transform::lossyScale() const {

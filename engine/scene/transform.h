@@ -2,6 +2,7 @@
 // parent, with the world-space views the game reads and writes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,13 +30,22 @@ class Transform {
   int GetSiblingIndex() const;
 
   const Vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    ++changeCount_;
+  }
   const Quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    ++changeCount_;
+  }
   const Vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    ++changeCount_;
+  }
   Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = math::Euler(degrees); }
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 
   Vec3 position() const;
   void SetPosition(const Vec3& worldPosition);
@@ -70,7 +80,13 @@ class Transform {
 
   bool IsChildOf(const Transform* other) const;
 
+  // Grows with every change of any transform or of the hierarchy, so caches of
+  // world placements (the physics queries) can tell whether anything moved.
+  static uint64_t changeCount() { return changeCount_; }
+  static void NoteChange() { ++changeCount_; }
+
  private:
+  static inline uint64_t changeCount_ = 0;
   static std::vector<GameObject*>& Siblings(GameObject* object);
   GameObject* owner_;
   Vec3 localPosition_{0, 0, 0};

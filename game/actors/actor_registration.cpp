@@ -3,10 +3,14 @@
 
 #include "engine/resources/component_registry.h"
 #include "game/actors/booster.h"
+#include "game/actors/chest.h"
+#include "game/actors/flower.h"
 #include "game/actors/key.h"
 #include "game/actors/lotus_leaf.h"
 #include "game/actors/nail_board.h"
 #include "game/actors/shooter_flower.h"
+#include "game/actors/tree.h"
+#include "game/actors/trunk.h"
 
 namespace dapple {
 
@@ -36,6 +40,10 @@ void RegisterActorComponents() {
       .Field("maxSpawn", &LotusLeaf::maxSpawn);
   registry.Register<ShooterFlower>("ShooterFlower").Field("actorType", ActorTypeOf<ShooterFlower>());
   registry.Register<Booster>("Booster").Field("actorType", ActorTypeOf<Booster>());
+  registry.Register<Chest>("Chest").Field("actorType", ActorTypeOf<Chest>());
+  registry.Register<Flower>("Flower").Field("actorType", ActorTypeOf<Flower>());
+  registry.Register<Tree>("Tree").Field("actorType", ActorTypeOf<Tree>());
+  registry.Register<Trunk>("Trunk").Field("actorType", ActorTypeOf<Trunk>());
 }
 
 }  // namespace dapple

@@ -77,8 +77,10 @@ bool RemovesEnemyBullet(ActorType kind) {
     case ActorType::Cube:
     case ActorType::BunnyKing:
     case ActorType::Trunk:
-    case ActorType::Tree: return true;
-    default: return false;
+    case ActorType::Tree:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -91,8 +93,10 @@ bool RemovesPlayerBullet(ActorType kind) {
     case ActorType::ShooterFlower:
     case ActorType::BunnyKing:
     case ActorType::Trunk:
-    case ActorType::Tree: return true;
-    default: return false;
+    case ActorType::Tree:
+      return true;
+    default:
+      return false;
   }
 }
 

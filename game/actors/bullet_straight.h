@@ -38,8 +38,8 @@ class BulletStraight : public Actor {
   void Update() override;
   void OnTriggerEnter(engine::Collider& other) override;
 
-  float duration = 5.0f;  // seconds of flight; Init sets it
-  float speed = 0.0f;     // units per second; Init sets it
+  float duration = 5.0f;          // seconds of flight; Init sets it
+  float speed = 0.0f;             // units per second; Init sets it
   engine::TweenHandle moveTween;  // the running flight, kept after it completes
 
  private:

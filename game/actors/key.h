@@ -1,4 +1,5 @@
-// Key: the key prop a cube picks up to open chests.
+// Key: the key prop a cube picks up to open chests. It turns slowly on its
+// own vertical axis so it catches the eye.
 #pragma once
 
 #include "game/actors/actor.h"
@@ -7,12 +8,14 @@ namespace dapple {
 
 class Key : public Actor {
  public:
+  static constexpr float kSpinDegreesPerSecond = 180.0f;
+
   Key() : Actor(ActorType::Key) {}
 
   // A pooled key may come back with its trigger switched off (a picked key has
   // it off while it flies to the counter), so placing one switches it on.
-  // The turn around its own axis comes with the prop behaviour.
   void Init();
+  void Update() override;
 };
 
 }  // namespace dapple

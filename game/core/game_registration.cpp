@@ -11,7 +11,9 @@
 #include "game/core/game_event_manager.h"
 #include "game/core/game_manager.h"
 #include "game/cubes/cube.h"
+#include "game/cubes/controls_registration.h"
 #include "game/cubes/cube_controller.h"
+#include "game/cubes/cube_registration.h"
 #include "game/cubes/game_camera.h"
 #include "game/gallery/gallery_director.h"
 #include "game/map/map_registration.h"
@@ -29,7 +31,6 @@ void RegisterGameComponents() {
   registry.Register<GameEventManager>("GameEventManager");
   registry.Register<FuncRunner>("FuncRunner");
   registry.Register<CubeController>("CubeController");
-  registry.Register<Cube>("Cube");
   registry.Register<GameCamera>("GameCamera")
       .Field("camera", &GameCamera::camera)
       .Field("offset", &GameCamera::offset)
@@ -45,6 +46,8 @@ void RegisterGameComponents() {
   registry.Register<AudioManager>("AudioManager");
   registry.Register<BarWave>("BarWave");
   registry.Register<RecordingUI>("RecordingUI");
+  RegisterCubeComponents();
+  RegisterControlComponents();
   RegisterGalleryComponents();
   RegisterMapComponents();
   RegisterActorComponents();

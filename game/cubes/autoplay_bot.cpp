@@ -14,7 +14,6 @@
 #include "game/core/global.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_controller.h"
-#include "game/cubes/map_calls.h"
 #include "game/data/player_data.h"
 #include "game/map/map.h"
 #include "game/map/map_utils.h"
@@ -228,7 +227,7 @@ bool AutoplayBot::Passable(IntVec2 cell) const {
     case TileType::SHOOTER_FLOWER: return skill == CubeSkill::Herbivore;
     default: break;
   }
-  return bridges || !MapCalls::IsHollowAt(*map, cell);
+  return bridges || !map->IsHollowAt(cell);
 }
 
 float AutoplayBot::ValueOf(IntVec2 cell) const {

@@ -14,7 +14,11 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/bullet_straight.h"
 #include "game/core/func_runner.h"
-#include "game/cubes/cube_links.h"
+#include "game/core/game_event_manager.h"
+#include "game/core/game_manager.h"
+#include "game/cubes/cube_controller.h"
+#include "game/map/grid_utils.h"
+#include "game/map/map.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/utils.h"
 
@@ -25,10 +29,14 @@ using engine::Vec3;
 
 const char* ToString(CubeState state) {
   switch (state) {
-    case CubeState::Idle: return "Idle";
-    case CubeState::Rolling: return "Rolling";
-    case CubeState::Falling: return "Falling";
-    case CubeState::Dead: return "Dead";
+    case CubeState::Idle:
+      return "Idle";
+    case CubeState::Rolling:
+      return "Rolling";
+    case CubeState::Falling:
+      return "Falling";
+    case CubeState::Dead:
+      return "Dead";
   }
   return "?";
 }
@@ -42,6 +50,8 @@ std::vector<engine::ParticleSystem*> SystemsOf(GameObject* effect) {
 }
 
 bool GameRunning() { return GameManager::Exists() && GameManager::Inst()->gameRunning; }
+
+Cube* LeaderCube() { return CubeController::Exists() ? CubeController::Inst()->leaderCube.Get() : nullptr; }
 
 }  // namespace
 
@@ -105,7 +115,9 @@ void Cube::Init(Map* owner, const CubeSpec& cubeSpec) {
   deathParticle = MakeEffect(keeper->CubeDeathParticle, false);
   waterParticle = MakeEffect(keeper->WaterParticle, false);
   hitParticle = MakeEffect(keeper->CubeHitParticle, false);
-  grassParticle = MakeEffect(keeper->GrassParticle, true);
+  // Our particles know no emission over distance: the grass puffs up at the
+  // start of every roll instead and trails the cube while it rolls.
+  grassParticle = MakeEffect(keeper->GrassParticle, false);
   PlayEffectAt(grassParticle, transform().position());
 
   anchor = gameObject()->Find("anchor");
@@ -119,7 +131,8 @@ void Cube::Init(Map* owner, const CubeSpec& cubeSpec) {
 
   view = gameObject()->Find("default");
   if (!view) view = gameObject()->Find("anchor/default");
-  if (!view) engine::Log::Warning("Cube '" + spec.resId + "': no body \"default\" or \"anchor/default\"; rolls turn nothing");
+  if (!view)
+    engine::Log::Warning("Cube '" + spec.resId + "': no body \"default\" or \"anchor/default\"; rolls turn nothing");
   cubeRenderer = GetComponentInChildren<engine::MeshRenderer>(true);
   if (engine::MeshRenderer* renderer = cubeRenderer.Get()) defaultMaterial = renderer->material();
 }
@@ -135,6 +148,7 @@ engine::Routine Cube::Roll(MapDir dir) {
   moveDirAlt = dir;
   moveDir = DirectionTable.at(dir);
   state = CubeState::Rolling;
+  PlayEffectAt(grassParticle, fromPos);
 
   const float duration = rollDuration;
   float time = 0;
@@ -142,11 +156,15 @@ engine::Routine Cube::Roll(MapDir dir) {
   const GameObject* body = view.Get();
   const engine::Quat refRotation = body ? body->transform().rotation() : engine::math::Identity();
 
-  rollFactor = cube_links::ControllerRollFactor();
-  if (cube_links::HasMemberSkill(CubeSkill::FastMover)) rollFactor *= kFastMoverFactor;
+  rollFactor = 1.0f;
+  if (CubeController::Exists()) {
+    const CubeController* controller = CubeController::Inst();
+    rollFactor = controller->cubeRollFactor * controller->stageRollFactor * controller->timeRollFactor;
+    if (controller->HasMemberSkill(CubeSkill::FastMover)) rollFactor *= kFastMoverFactor;
+  }
 
   const Vec3 axis = glm::cross(moveDir, engine::math::kUp);  // North rolls about (-1, 0, 0)
-  float hurry = 1.0f;  // follows modifierRollFactor smoothly
+  float hurry = 1.0f;                                        // follows modifierRollFactor smoothly
 
   for (;;) {
     time += engine::Time::deltaTime();
@@ -208,10 +226,12 @@ void Cube::Fall() {
                  .Append(tweens.MoveY(transform(), kSinkDepth, kFallStepSeconds).SetEase(engine::Ease::Linear))
                  .Append(tweens.MoveY(transform(), kFloatHeight, kFallStepSeconds).SetEase(engine::Ease::Linear));
 
-  if (Map* owner = map.Get()) cube_links::AddFloatingCorpse(*owner, gameObject());
+  if (Map* owner = map.Get()) owner->AddFloatingCorpse(gameObject());
   OnDeath();
-  if (engine::Collider* box = GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
-  else if (engine::Collider* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
+  if (engine::Collider* box = GetComponent<engine::BoxCollider>())
+    box->SetEnabled(false);
+  else if (engine::Collider* collider = GetComponent<engine::Collider>())
+    collider->SetEnabled(false);
   SetEnabled(false);
 }
 
@@ -226,13 +246,14 @@ void Cube::Update() {
   }
   StepShooter(dt);
   StepQuantum(dt);
-  if (GameObject* ripple = quantumRipple.Get()) ripple->transform().SetPosition(Utils::withY(transform().position(), kRippleHeight));
+  if (GameObject* ripple = quantumRipple.Get())
+    ripple->transform().SetPosition(Utils::withY(transform().position(), kRippleHeight));
 }
 
 void Cube::StepShooter(float dt) {
   if (skill() != CubeSkill::Shooter) return;
   shooterTimer += dt;
-  if (shooterTimer <= kShooterInterval || !cube_links::Leader()) return;
+  if (shooterTimer <= kShooterInterval || !LeaderCube()) return;
   shooterTimer = 0;
   Map* owner = map.Get();
   GameObject* arrow = engine::Resources::Instantiate("Floors/castle_arrow", owner ? &owner->transform() : nullptr);

@@ -60,23 +60,25 @@ class Cube : public Actor {
   static constexpr float kArrowSpeed = 8.0f;            // units per second
   static constexpr float kArrowLifetime = 4.0f;         // seconds
   static constexpr float kArrowHeight = 0.5f;
-  static constexpr float kQuantumRecovery = 5.0f;       // seconds until the lost hit point returns
+  static constexpr float kQuantumRecovery = 5.0f;  // seconds until the lost hit point returns
   static constexpr float kRippleHeight = 0.1f;
-  static constexpr float kEffectHeight = 0.411f;        // hit and death effects
+  static constexpr float kEffectHeight = 0.411f;  // hit and death effects
   static constexpr float kHurtFlashSeconds = 0.05f;
-  static constexpr float kSinkDepth = -1.0f;            // a falling cube sinks this low...
-  static constexpr float kFloatHeight = -0.5f;          // ...then surfaces to float here
-  static constexpr float kFallStepSeconds = 0.4f;       // each of the two
-  static constexpr float kBreathScale = 1.1f;           // the anchor's idle squash, height
-  static constexpr float kBreathSeconds = 0.25f;        // each half of it
+  static constexpr float kSinkDepth = -1.0f;       // a falling cube sinks this low...
+  static constexpr float kFloatHeight = -0.5f;     // ...then surfaces to float here
+  static constexpr float kFallStepSeconds = 0.4f;  // each of the two
+  static constexpr float kBreathScale = 1.1f;      // the anchor's idle squash, height
+  static constexpr float kBreathSeconds = 0.25f;   // each half of it
   static constexpr const char* kRollTag = "CubeRoll";
 
   // --- Class-wide tables -----------------------------------------------------
   // Inline, so tables of other classes built from them at start-up see them filled.
   // Unit vector of each direction (None is zero).
-  static inline const std::unordered_map<MapDir, engine::Vec3> DirectionTable{
-      {MapDir::None, {0, 0, 0}},  {MapDir::North, {0, 0, 1}}, {MapDir::South, {0, 0, -1}},
-      {MapDir::West, {-1, 0, 0}}, {MapDir::East, {1, 0, 0}}};
+  static inline const std::unordered_map<MapDir, engine::Vec3> DirectionTable{{MapDir::None, {0, 0, 0}},
+                                                                              {MapDir::North, {0, 0, 1}},
+                                                                              {MapDir::South, {0, 0, -1}},
+                                                                              {MapDir::West, {-1, 0, 0}},
+                                                                              {MapDir::East, {1, 0, 0}}};
   // Direction of each cell offset of length one.
   static inline const std::unordered_map<IntVec2, MapDir> VecToMapDirTable{
       {{0, 1}, MapDir::North}, {{0, -1}, MapDir::South}, {{-1, 0}, MapDir::West}, {{1, 0}, MapDir::East}};
@@ -128,10 +130,10 @@ class Cube : public Actor {
   int maxHp = 1;
   int hp = 1;
   float rollDuration = kDefaultRollDuration;  // templates may set another
-  float rollFactor = 1.0f;          // fixed at the start of each roll
-  float modifierRollFactor = 1.0f;  // lowered by the controller to hurry a roll; back to 1 after it
-  engine::Vec3 moveDir{0, 0, 1};    // unit vector of the current or last roll
-  MapDir moveDirAlt = MapDir::None; // direction of the current roll
+  float rollFactor = 1.0f;                    // fixed at the start of each roll
+  float modifierRollFactor = 1.0f;            // lowered by the controller to hurry a roll; back to 1 after it
+  engine::Vec3 moveDir{0, 0, 1};              // unit vector of the current or last roll
+  MapDir moveDirAlt = MapDir::None;           // direction of the current roll
   std::shared_ptr<EventHandler> eventHandler;
   engine::Ref<engine::GameObject> deathParticle;
   engine::Ref<engine::GameObject> waterParticle;

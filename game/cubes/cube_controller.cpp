@@ -1,6 +1,7 @@
 // CubeController, leader half: the run's start, the controls, the per-frame
 // step that turns presses into leader moves, the refusals of a move and what
-// happens when a leader move ends.
+// happens when a leader move ends. The cell rules themselves (cutting,
+// bridging, crushing) are the map's.
 #include "game/cubes/cube_controller.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "game/core/game_event_manager.h"
 #include "game/core/global.h"
 #include "game/cubes/game_camera.h"
-#include "game/cubes/map_calls.h"
 #include "game/map/map.h"
 #include "game/map/map_utils.h"
 #include "game/map/res_keeper.h"
@@ -161,15 +161,15 @@ bool CubeController::MoveLeaderCube(Cube* cube, MapDir dir) {
 
   if ((*m)[cell].tileType == TileType::TREE) {
     if (skill == CubeSkill::TreeStomper || boosterSkill == CubeSkill::TreeStomper) {
-      MapCalls::CutTree(*m, cell);
+      m->CutTree(cell);
       AudioManager::Inst()->Play(ResKeeper::LoadClip("Sound/Treant"));
     } else if (skill != CubeSkill::Ghost) {
       return false;
     }
   }
   if ((skill == CubeSkill::BridgeBuilder || boosterSkill == CubeSkill::BridgeBuilder) &&
-      MapCalls::IsHollowAt(*m, cell)) {
-    MapCalls::PutLogInWater(*m, cell);
+      m->IsHollowAt(cell)) {
+    m->PutLogInWater(cell);
   }
   if ((*m)[cell].tileType == TileType::TRUNK && skill != CubeSkill::Ghost) return false;
   if (Cube* other = MapUtils::GetObj<Cube>(target); other && other != cube && !other->IsFallingOrDead()) return false;
@@ -198,10 +198,10 @@ void CubeController::OnLeaderMoveEnd(Cube* self, const Vec3& fromPos) {
 
   LookForNewFriends();
 
-  if (m && self->spec.skill == CubeSkill::PlantTrees && friends.empty()) MapCalls::PlantTree(*m, fromCell);
+  if (m && self->spec.skill == CubeSkill::PlantTrees && friends.empty()) m->PlantTree(fromCell);
   // Crushed before the leader reacts to its cell, so the board cannot hurt it.
   if (m && self->spec.skill == CubeSkill::NailStomper && (*m)[cell].tileType == TileType::NAIL_BOARD) {
-    MapCalls::CrushNail(*m, cell);
+    m->CrushNail(cell);
   }
 
   ++step;
@@ -214,7 +214,7 @@ void CubeController::OnLeaderMoveEnd(Cube* self, const Vec3& fromPos) {
   if (controlStarted || !m) return;
   // Halted: when neither side is free the player needs the forward control.
   auto sideFree = [m](IntVec2 side) {
-    return MapUtils::GetObj<NailBoard>(side.ToVector3(0.0f)) == nullptr && !MapCalls::IsHollowAt(*m, side);
+    return MapUtils::GetObj<NailBoard>(side.ToVector3(0.0f)) == nullptr && !m->IsHollowAt(side);
   };
   if (!sideFree(cell + IntVec2(-1, 0)) && !sideFree(cell + IntVec2(1, 0))) {
     GameEventManager::Inst()->Dispatch(GE::UseMoveForward);

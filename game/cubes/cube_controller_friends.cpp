@@ -12,7 +12,6 @@
 #include "game/core/game_event_manager.h"
 #include "game/core/game_manager.h"
 #include "game/cubes/cube_controller.h"
-#include "game/cubes/map_calls.h"
 #include "game/map/map.h"
 #include "game/map/map_utils.h"
 #include "game/map/res_keeper.h"
@@ -144,7 +143,7 @@ void CubeController::MoveFriendCube(Cube* cube, const Vec3& nextPos) {
 void CubeController::OnFriendMoveEnd(Cube* self, const Vec3& fromPos) {
   Map* m = map.Get();
   if (!m || friends.empty() || friends.back().Get() != self) return;
-  if (HasMemberSkill(CubeSkill::PlantTrees)) MapCalls::PlantTree(*m, Utils::RoundToInt(fromPos));
+  if (HasMemberSkill(CubeSkill::PlantTrees)) m->PlantTree(Utils::RoundToInt(fromPos));
 }
 
 // --- Deaths --------------------------------------------------------------------

@@ -18,7 +18,6 @@
 #include "game/core/game_manager.h"
 #include "game/cubes/cube_contact_target.h"
 #include "game/cubes/cube_controller.h"
-#include "game/cubes/map_calls.h"
 #include "game/map/map.h"
 #include "game/map/map_utils.h"
 #include "game/map/res_keeper.h"
@@ -56,7 +55,7 @@ void CubeController::AlienWarp(Cube* self) {
     engine::Log::Warning("[CubeController] the catalog has no \"alien\"; no warp");
     return;
   }
-  engine::GameObject* o = MapCalls::SpawnFriendCube(*m, *alien, target->ToVector3(0.5f));
+  engine::GameObject* o = m->SpawnFriendCube(*alien, target->ToVector3(0.5f));
   if (!o) return;
   o->transform().SetLocalScale(Vec3(0.0f));
   engine::TweenService::Main().Scale(o->transform(), 1.0f, kAlienScaleInSeconds);
@@ -125,7 +124,7 @@ void CubeController::OnLeaderGiftPickup(Cube* /*self*/, IntVec2 tileCoords) {
   const int coins = engine::Random::Global().Range(kChestCoinsMin, kChestCoinsMaxExclusive);
   GameSession* session = GameManager::Exists() ? GameManager::Inst()->session.get() : nullptr;
   if (session && session->keyCount() > 0) {
-    MapCalls::OpenChest(*m, coins, tileCoords);
+    m->OpenChest(coins, tileCoords);
     session->setKeyCount(session->keyCount() - 1);
     return;
   }
@@ -178,7 +177,7 @@ void CubeController::OnBoosterPickup(Cube* self, Booster* newBooster) {
   std::vector<engine::Collider*> colliders;
   newBooster->gameObject()->GetComponentsInChildren<engine::Collider>(colliders, true);
   for (engine::Collider* c : colliders) c->SetEnabled(false);
-  if (m && self) MapCalls::PickBooster(*m, Utils::RoundToInt(self->transform().position()));
+  if (m && self) m->PickBooster(Utils::RoundToInt(self->transform().position()));
   boosterSkill = BoosterSkillOf(*newBooster);
 }
 

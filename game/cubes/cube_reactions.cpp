@@ -16,7 +16,9 @@
 #include "game/actors/key.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_contact_target.h"
-#include "game/cubes/cube_links.h"
+#include "game/cubes/cube_controller.h"
+#include "game/map/grid_utils.h"
+#include "game/map/map.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/utils.h"
@@ -55,7 +57,7 @@ void Cube::ReactToCurrentTile() {
   }
   if ((*m)[cell].tileType == TileType::FLOWER) PickFlower(cell);
 
-  if (cube_links::IsHollowAt(*m, cell)) {
+  if (m->IsHollowAt(cell)) {
     PlayEffectAt(waterParticle, position);
     PlaySound(ResKeeper::Inst()->WaterClip);
     Fall();
@@ -71,9 +73,14 @@ void Cube::ReactToCurrentTile() {
         Hurt(1);
       }
       break;
-    case TileType::CHEST: OnGiftPickup(cell); break;
-    case TileType::UNSTABLE_FLOOR: cube_links::FallUnstableFloor(*m, cell); break;
-    default: break;
+    case TileType::CHEST:
+      OnGiftPickup(cell);
+      break;
+    case TileType::UNSTABLE_FLOOR:
+      m->FallUnstableFloor(cell);
+      break;
+    default:
+      break;
   }
 }
 
@@ -81,7 +88,7 @@ void Cube::PickFlower(IntVec2 coords) {
   Map* m = map.Get();
   if (!m) return;
   const int coins = skill() == CubeSkill::GoldCollector ? engine::Random::Global().Range(1, 6) : SmallCoinDraw();
-  cube_links::PickFlower(*m, coords, coins);
+  m->PickFlower(coords, coins);
   PlaySound(ResKeeper::Inst()->CubePickupClip);
 }
 
@@ -116,7 +123,8 @@ engine::Routine RevertAfter(float seconds, Cube* cube) {
 
 void Cube::SetHurting(float duration) {
   isHurting = true;
-  if (engine::MeshRenderer* renderer = cubeRenderer.Get()) renderer->SetMaterial(ResKeeper::Inst()->CubeHitMaterial.Get());
+  if (engine::MeshRenderer* renderer = cubeRenderer.Get())
+    renderer->SetMaterial(ResKeeper::Inst()->CubeHitMaterial.Get());
   engine::RoutineScheduler& scheduler = engine::RoutineScheduler::Main();
   scheduler.Stop(hurtRevert_);
   // Owned by the cube component: destroying the cube or its object stops the
@@ -171,8 +179,11 @@ void Cube::OnTriggerEnter(engine::Collider& other) {
     case ActorType::Snake:
     case ActorType::Scorpion:
     case ActorType::Frog:
-    case ActorType::ShooterFlower: ContactWithCreature(*actor); return;
-    default: break;
+    case ActorType::ShooterFlower:
+      ContactWithCreature(*actor);
+      return;
+    default:
+      break;
   }
   if (BulletStraight* bullet = o->GetComponent<BulletStraight>()) {
     ContactWithBullet(*bullet);
@@ -185,10 +196,10 @@ void Cube::OnTriggerEnter(engine::Collider& other) {
   if (Key* key = o->GetComponent<Key>()) {
     const IntVec2 cell = RoundToInt(key->transform().position());
     engine::Log::Info("key picking: " + cell.ToString());
-    if (Map* m = map.Get()) cube_links::PickKey(*m, cell);
+    if (Map* m = map.Get()) m->PickKey(cell);
     return;
   }
-  if (Booster* booster = o->GetComponent<Booster>()) cube_links::OnBoosterPickup(this, booster);
+  if (Booster* booster = o->GetComponent<Booster>()) CubeController::Inst()->OnBoosterPickup(this, booster);
 }
 
 void Cube::ContactWithCreature(Actor& actor) {
@@ -219,7 +230,7 @@ void Cube::ContactWithCreature(Actor& actor) {
       if (creature->IsHarmless()) {
         // The frog's own contact rule crushes it or lets it be.
         if (skill() == CubeSkill::FrogToGold) {
-          if (Map* m = map.Get()) cube_links::GetCoins(*m, SmallCoinDraw(), Utils::withY(transform().position(), 1.5f));
+          if (Map* m = map.Get()) m->GetCoins(SmallCoinDraw(), Utils::withY(transform().position(), 1.5f));
         }
         return;
       }
@@ -228,11 +239,12 @@ void Cube::ContactWithCreature(Actor& actor) {
       if (skill() == CubeSkill::Herbivore) {
         creature->SetHitOnce(true);
         creature->Die();
-        if (Map* m = map.Get()) cube_links::GetCoins(*m, SmallCoinDraw(), transform().position());
+        if (Map* m = map.Get()) m->GetCoins(SmallCoinDraw(), transform().position());
         return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 
   // The first contact decides: a marked creature hurts no one again.

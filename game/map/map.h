@@ -5,14 +5,15 @@
 //
 // The component is split by concern: map_grid.cpp (grid and stage
 // progression), map_tiles.cpp (tile objects, the visible window, Clear),
-// map_interactions.cpp (what cubes and creatures do to cells). The per-frame
-// update and spawning go into map_dynamics.cpp.
+// map_interactions.cpp (what cubes and creatures do to cells), map_dynamics.cpp
+// (the per-frame update and spawning).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,8 @@
 
 namespace dapple {
 
+class Cube;
+class CubeSpec;
 class EventArgs;
 
 class Map : public engine::Component {
@@ -134,9 +137,79 @@ class Map : public engine::Component {
   // Tag of the sink routines on the deferred-call runner's scheduler.
   static constexpr const char* kSinkTag = "MapSink";
 
+  // --- Dynamics and spawning (map_dynamics.cpp) ---------------------------------
+  // Growth, stage changes, the sea, the collapse line and the window, spawns and
+  // stage events, once a frame while the controller has a leader.
+  void Update() override;
+  // Rows a second the collapse line advances while the leader idles with control started.
+  static constexpr float kCollapseRowsPerSecond = 2.0f;
+  static constexpr int kMaxCollapseLag = 7;        // rows the line may trail the leader
+  static constexpr int kMinRowsAhead = 30;         // grow when fewer rows remain ahead
+  static constexpr int kFriendRowsAhead = 14;      // friend offers look from this far ahead...
+  static constexpr float kFriendOfferScale = 1.1f; // ...with chance friendProb / 1.1
+  static constexpr float kSeaHeight = -0.4f;
+  static constexpr int kSeaRows = 1000;            // each sea plane covers this many rows
+  static constexpr int kSpawnAttempts = 5;
+  static constexpr int kBunnyKingRowsAhead = 16;
+  static constexpr int kRainFrogCount = 65;
+  static constexpr float kRainHeight = 16.0f;
+  static constexpr float kSnakeGrowSeconds = 0.15f;
+  // Tag of the map's timed routines on the deferred-call runner (frog rain, chest coins).
+  static constexpr const char* kEventTag = "MapEvent";
+
+  // The stage timers, run by Update with the current stage and the leader's
+  // cell or exact position; public for tests and tools.
+  void UpdateBeeSpawn(const Stage& stage, IntVec2 leaderCell);
+  void UpdateScorpionSpawn(const engine::Vec3& leaderPosition, const Stage& stage);
+  // The collapse line and the window for a leader standing on l.
+  void UpdateFloors(Cube* leader, IntVec2 l);
+
+  // No ground: a hole or a lotus leaf on which no corpse floats.
+  bool IsHollowAt(IntVec2 p);
+  // Ground, and nothing solid standing in the column of position.
+  bool IsValidSpawnPoint(const engine::Vec3& position);
+  // The first FLOOR cell 1 to 3 rows ahead of p, within 4 columns either side.
+  std::optional<IntVec2> FindFriendSpawnPosition(IntVec2 p);
+  // A waiting cube of `spec` at `position`, facing the player, calling for help.
+  engine::GameObject* SpawnFriendCube(const CubeSpec& spec, const engine::Vec3& position);
+  // Creatures: the frog and the bunny king face a world direction, bee and snake a cell step.
+  engine::GameObject* CreateFrog(IntVec2 p, const engine::Vec3& facing);
+  engine::GameObject* CreateBee(IntVec2 p, IntVec2 facing);
+  engine::GameObject* CreateSnake(IntVec2 p, IntVec2 facing);
+  engine::GameObject* CreateBunnyKing(IntVec2 p, const engine::Vec3& facing);
+  // 65 frogs drop around and ahead of the leader while it rains.
+  engine::Routine RainFrogs();
+
   // --- Interactions (map_interactions.cpp) -------------------------------------
-  // Something started to fall into cell pp (the "GE_StartFalling" event).
+  static constexpr float kUnstableShakeSeconds = 1.5f;
+  static constexpr float kUnstableDropSeconds = 0.7f;
+  static constexpr float kDroppedTileHeight = -2.0f;
+  static constexpr float kTreeFallSeconds = 0.6f;
+  static constexpr float kChestShakeSeconds = 0.5f;
+  static constexpr float kChestCoinSeconds = 0.03f;  // between the coins of a chest
+  static constexpr float kChestCoinHeight = 1.0f;
+  static constexpr float kFlowerCoinHeight = 1.5f;
+  static constexpr float kTreeGrowSeconds = 0.5f;
+  static constexpr float kLeafSinkSeconds = 0.6f;
+
+  // Each needs the cell to be in the window unless noted; outside it nothing happens.
+  void FallUnstableFloor(IntVec2 p);  // any cell; shakes and drops its tile when shown
+  void CutTree(IntVec2 p);
+  void CrushNail(IntVec2 p);          // any cell; the board's look changes when shown
+  void PutLogInWater(IntVec2 p);
+  void OpenChest(int count, IntVec2 p);
+  engine::Routine SpawnChestCoin(int count, engine::Vec3 position);
+  // Flying coins at position and "GE_ChangeCoin" with deltaCount = count (also when count <= 0).
+  void GetCoins(int count, const engine::Vec3& position);
+  void PickFlower(IntVec2 p, int count);
+  void PickKey(IntVec2 p);
+  void PickBooster(IntVec2 p);
+  void PlantTree(IntVec2 index);      // any cell; the tree grows when shown
+  // Something started to fall into cell pp (the "GE_StartFalling" event): a lotus leaf sinks.
   void OnStartFallingInTile(engine::GameObject* o, IntVec2 pp);
+  // A cube floating where it fell: the cell bears weight again.
+  void AddFloatingCorpse(engine::GameObject* corpse);
+  bool HasCorpseAt(IntVec2 p) const;
 
  private:
   void OnStartFalling(const EventArgs* args);
@@ -146,6 +219,11 @@ class Map : public engine::Component {
   engine::GameObject* GroundWithItem(IntVec2 p, std::string_view itemKey, float height, engine::GameObject** item);
   engine::GameObject* GroundWithResource(IntVec2 p, const std::string& path, float height, const engine::Quat* rotation,
                                          engine::GameObject** item);
+
+  // The tile object of an active cell, or null.
+  engine::GameObject* ActiveTile(IntVec2 p) const;
+  // Starts a routine of the map on the deferred-call runner: the end of a run stops it, and so does the map's end.
+  engine::RoutineHandle StartMapRoutine(engine::Routine routine);
 
   // Handed out for cells of rows not yet generated; reset to HOLE every time.
   CellRef unbornCell_;

@@ -319,7 +319,11 @@ engine::Routine Map::RandomDelayThenDropTile(float delay, IntVec2 key, Ref<GameO
 // --- Clear -------------------------------------------------------------------------
 
 void Map::Clear() {
-  if (FuncRunner::Exists()) FuncRunner::Inst()->KillFuncs(kSinkTag);
+  if (FuncRunner::Exists()) {
+    FuncRunner::Inst()->KillFuncs(kSinkTag);
+    // Frog rain, chest coins and dropping floors belong to the run being cleared.
+    FuncRunner::Inst()->KillFuncs(kEventTag);
+  }
   // Everything under the map goes, pooled or not: a new run starts from fresh pools.
   const std::vector<GameObject*> children = gameObject()->children();
   for (GameObject* child : children) {

@@ -1,4 +1,8 @@
+// AnimLib: the shared fire-and-forget animations (coins, start arrow, bar wave, interface moves).
 #include "game/presentation/anim_lib.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -18,6 +22,9 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
+
+constexpr float kCoinFlightSeconds = 0.6f;   // in the air before it bursts
+constexpr float kCoinBackstopSeconds = 5.0f;  // gone by then whatever happens
 
 // A unit direction in the ground plane at an angle drawn from [minDeg, maxDeg]; 0 points along +x, 90 along +z.
 Vec3 RandomPlanarDir(float minDeg, float maxDeg) {
@@ -43,20 +50,25 @@ engine::GameObject* AnimLib::CreateCoin(const Vec3& position, const Vec2& angleR
     body->angularVelocity = Vec3(random.Range(10.0f, 14.0f) * RandomSign(), random.Range(10.0f, 14.0f) * RandomSign(),
                                  random.Range(10.0f, 14.0f) * RandomSign());
   }
+  // The burst may sit on a child of the coin.
+  auto* particles = coin->GetComponentInChildren<engine::ParticleSystem>(true);
+  const float burst = particles ? particles->startLifetime + particles->duration : 0.0f;
   const engine::Ref<engine::GameObject> ref(coin);
-  FuncRunner::Inst()->Run(0.6f, [ref] {
+  FuncRunner::Inst()->Run(kCoinFlightSeconds, [ref] {
     engine::GameObject* c = ref.Get();
-    if (!c) return;
+    if (!c || c->destroyRequested()) return;
     if (auto* renderer = c->GetComponentInChildren<engine::MeshRenderer>()) renderer->SetEnabled(false);
     float life = 0.0f;
-    if (auto* particles = c->GetComponent<engine::ParticleSystem>()) {
-      particles->Play();
-      life = particles->startLifetime + particles->duration;
+    if (auto* system = c->GetComponentInChildren<engine::ParticleSystem>(true)) {
+      system->Play();
+      life = system->startLifetime + system->duration;
     }
     engine::Destroy(c, life);
   });
-  // The run's end stops deferred calls; the coin must not be left flying for ever.
-  engine::Destroy(coin, 5.0f);
+  // The end of a run stops every deferred call, this one too; the scene's own
+  // timer then removes the coin. It never cuts a burst short, and a second
+  // destroy of the same coin is harmless.
+  engine::Destroy(coin, std::max(kCoinBackstopSeconds, kCoinFlightSeconds + burst));
   return coin;
 }
 

@@ -9,12 +9,13 @@
 
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
 #include "engine/scene/layers.h"
 #include "game/actors/bullet_straight.h"
 #include "game/core/game_manager.h"
-#include "game/core/global.h"
 #include "game/core/game_session.h"
+#include "game/core/global.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_controller.h"
 #include "game/cubes/cube_registration.h"
@@ -82,10 +83,19 @@ class CubeFixture : public MapFixture {
         "children": [{"name": "anchor", "children": [{"name": "default", "components": [{"type": "MeshRenderer"}]}]}]})");
     assets.Write("Floors/castle_arrow.json", R"({"layer": "PlayerBullet",
         "components": [{"type": "Actor", "actorType": 7}, {"type": "BoxCollider", "isTrigger": true}]})");
+    // Flowers that can be picked, and the coins they pay.
+    assets.Write("Floors/flower_01_full.json", TileTemplate("flower_01_full", R"({"type": "Flower"})"));
+    assets.Write("Floors/gold_coin.json", R"({"name": "gold_coin"})");
     for (const char* name : {"Death", "Hit", "Grass", "Ripple", "Water"}) {
       assets.Write(std::string("Effects/") + name + ".json", EffectTemplate());
     }
-    ResKeeper* keeper = ResKeeper::Inst();
+    ResKeeper* keeper = nullptr;
+    {
+      // The keeper's voices and the manager's scene objects are not part of these scenes.
+      LogCapture quiet;
+      keeper = ResKeeper::Inst();
+      GameManager::Inst();
+    }
     keeper->CubeDeathParticle = "Effects/Death";
     keeper->CubeHitParticle = "Effects/Hit";
     keeper->GrassParticle = "Effects/Grass";
@@ -111,6 +121,18 @@ class CubeFixture : public MapFixture {
 
   // A cell of the map replaced by a fresh one of `kind`.
   void SetCell(IntVec2 p, TileType kind) { (*map->grid)[p] = std::make_shared<Cell>(kind); }
+  // The same, with the tile object of that kind shown in the window.
+  GameObject* PlaceTile(IntVec2 p, TileType kind) {
+    SetCell(p, kind);
+    auto it = map->activeTiles.find(p);
+    if (it != map->activeTiles.end()) {
+      if (GameObject* old = it->second.Get()) engine::Destroy(old);
+      map->activeTiles.erase(it);
+    }
+    GameObject* tile = map->CreateTileFromCell(p, (*map)[p]);
+    if (tile) map->activeTiles[p] = tile;
+    return tile;
+  }
 
   // A cube of `skill` standing on `cell`, made the way the game manager makes one.
   Cube* MakeCube(CubeSkill skill = CubeSkill::None, IntVec2 cell = Global::startPos) {

@@ -234,8 +234,10 @@ class CubeFallTest : public CubeRollTest {
     GameEventManager::Inst()->Subscribe(
         GE::StartingFalling, GameEventManager::Callback{this, "fall", [this](const EventArgs* a) {
                                                           ++falls;
-                                                          if (a) cells.push_back(a->Get<IntVec2>("p", IntVec2(-99, -99)));
-                                                          if (a) objects.push_back(a->Get<Ref<GameObject>>("obj").Get());
+                                                          if (a)
+                                                            cells.push_back(a->Get<IntVec2>("p", IntVec2(-99, -99)));
+                                                          if (a)
+                                                            objects.push_back(a->Get<Ref<GameObject>>("obj").Get());
                                                         }});
   }
   int falls = 0;
