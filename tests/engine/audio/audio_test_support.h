@@ -22,28 +22,15 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 
 namespace engine::audio_testing {
 
-class TempFolder {
+class TempFolder : public dd_testing::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dd-audio-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : dd_testing::TempFolder("dd-audio") {}
 };
 
 // Interleaved sine, the same tone on every channel.
