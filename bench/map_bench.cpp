@@ -1,6 +1,7 @@
 // The map's hot paths: laying one stage into the ring (per catalog stage, and
 // as the difficulty chain draws them), moving the tile window one row ahead
-// with warm pools, and the pools' warm-up. Allocations are counted by
+// with warm pools, the pools' warm-up, and the map's whole per-frame update in
+// a steady run (growth, collapse, window, spawns). Allocations are counted by
 // replacing the global operator new/delete in this binary: a window move
 // should cost none once the pools have grown to the run's needs.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_registration.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
@@ -26,6 +28,11 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
 #include "game/actors/actor_registration.h"
+#include "game/cubes/cube.h"
+#include "game/cubes/cube_controller.h"
+#include "game/cubes/cube_registration.h"
+#include "game/cubes/cube_spec.h"
+#include "game/map/prefab_root.h"
 #include "game/core/game_event_manager.h"
 #include "game/core/global.h"
 #include "game/map/map.h"
@@ -97,10 +104,19 @@ class World {
               {"type": "NailBoard", "upright": "a", "uprightTall": "b", "crushed": "c"}],
               "children": [{"name": "a"}, {"name": "b"}, {"name": "c"}]})");
     Write("lotus_leaf", R"({"name": "lotus_leaf", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "LotusLeaf"}]})");
+    // Waiting friend cubes, offered when a stage begins.
+    std::filesystem::create_directories(folder_ + "/Cubes");
+    for (const CubeSpec& spec : CubeSpec::table()) {
+      std::ofstream(folder_ + "/Cubes/" + spec.resId + ".json")
+          << R"({"name": "cube", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Cube"}],
+                 "children": [{"name": "default"}]})";
+    }
+    std::ofstream(folder_ + "/Cubes/HelpMe.json") << R"({"name": "HelpMe"})";
     Scene::SetActive(&scene);
     RegisterPhysicsComponents();
     RegisterMapComponents();
     RegisterActorComponents();
+    RegisterCubeComponents();
     Resources::SetRoot(folder_);
     PreferenceStore::Main().Open(folder_ + "/profile");
     Random::SetGlobal(&random);
@@ -237,6 +253,97 @@ void BM_ShowMapAtOneRowAhead(benchmark::State& state) {
   state.counters["tiles"] = benchmark::Counter(static_cast<double>(map->activeTiles.size()));
 }
 BENCHMARK(BM_ShowMapAtOneRowAhead)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The map's own per-frame update in a steady run at 60 frames a second: the
+// leader, held by the controller with control started, moves one row every
+// 15 frames (4 rows a second, ahead of the collapse line's 2), so every frame
+// advances the line, shows the window and lets the group react, and every
+// 15th moves the window a row; stages are added and bees and snakes spawn on
+// the stages' timers. Only Map::Update is timed; the rest of each frame (the
+// sinking routines, tweens) runs untimed. Creatures and waiting cubes left
+// behind are cleared out between frames, as their own behaviour would.
+void BM_MapUpdateSteady(benchmark::State& state) {
+  constexpr double kTick = 1.0 / 60.0;
+  constexpr int kFramesPerMove = 15;
+  World world;
+  world.WarmPools();
+  Map* map = world.MakeMap();
+  map->SetEnabled(false);  // the benchmark calls its update itself
+
+  GameObject* managers = GameObject::Create(world.scene, "Managers");
+  auto* controller = managers->AddComponent<CubeController>();
+  controller->SetEnabled(false);  // moves come from the benchmark
+  CubeController::Inst();
+  GameObject* body = GameObject::Create(world.scene, "android", &map->transform());
+  body->AddComponent<BoxCollider>()->isTrigger = true;
+  GameObject::Create(world.scene, "default", &body->transform());
+  Cube* leader = body->AddComponent<Cube>();
+  leader->Init(map, CubeSpec("android", "box_name", "box_desc", CubeSkill::None));
+  controller->map = map;
+  controller->leaderCube = leader;
+  controller->controlStarted = true;
+
+  IntVec2 at = Global::startPos;
+  int frame = 0;
+  std::vector<GameObject*> behind;
+  auto oneFrame = [&](bool timed, uint64_t* updateAllocations, uint64_t* frameAllocations) {
+    if (frame++ % kFramesPerMove == 0) {
+      at.y += 1;
+      // A safe lane: the benchmark measures the map, not the leader's death.
+      (*map)[at].tileType = TileType::FLOOR;
+      leader->transform().SetPosition(at.ToVector3(0.5f));
+    }
+    Time::BeginFrame(kTick);
+    world.scene.RunStarts();
+    const uint64_t before = gAllocations.load();
+    if (timed) state.ResumeTiming();
+    map->Update();
+    if (timed) state.PauseTiming();
+    const uint64_t afterUpdate = gAllocations.load();
+    world.scene.RunUpdate();
+    RoutineScheduler::TickAll();
+    TweenService::Main().Tick(Time::deltaTime(), Time::unscaledDeltaTime());
+    world.scene.RunLateUpdate();
+    world.scene.EndFrame();
+    // What creatures and waiting cubes would do themselves: leave once behind.
+    behind.clear();
+    for (GameObject* child : map->gameObject()->children()) {
+      if (child == body || child->destroyRequested()) continue;
+      if (child->transform().position().z > static_cast<float>(at.y - 8)) continue;
+      auto* root = child->GetComponent<PrefabRoot>();
+      const bool creature = root && (root->poolKey == "bee" || root->poolKey == "snake" || root->poolKey == "frog");
+      if (creature || child->GetComponent<Cube>() || child->name() == "snake_tail") behind.push_back(child);
+    }
+    for (GameObject* o : behind) {
+      if (o->GetComponent<PrefabRoot>()) {
+        MapPoolManager::Inst()->PoolDestroy(o);
+      } else {
+        Destroy(o);
+      }
+    }
+    if (updateAllocations) *updateAllocations += afterUpdate - before;
+    if (frameAllocations) *frameAllocations += gAllocations.load() - afterUpdate;
+  };
+  // Let the pools, the tile table and the routine frames grow to the run's needs.
+  for (int i = 0; i < 600 * kFramesPerMove; ++i) oneFrame(false, nullptr, nullptr);
+
+  uint64_t updateAllocations = 0;
+  uint64_t frameAllocations = 0;
+  const int stagesBefore = static_cast<int>(map->mapStage.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    oneFrame(true, &updateAllocations, &frameAllocations);
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["allocs/update"] = benchmark::Counter(static_cast<double>(updateAllocations) / n);
+  state.counters["allocs/restOfFrame"] = benchmark::Counter(static_cast<double>(frameAllocations) / n);
+  state.counters["rows"] = benchmark::Counter(n / kFramesPerMove);
+  state.counters["stages"] = benchmark::Counter(static_cast<double>(static_cast<int>(map->mapStage.size()) - stagesBefore));
+  state.counters["tiles"] = benchmark::Counter(static_cast<double>(map->activeTiles.size()));
+  state.counters["mapChildren"] = benchmark::Counter(static_cast<double>(map->gameObject()->children().size()));
+}
+BENCHMARK(BM_MapUpdateSteady)->Unit(benchmark::kMicrosecond)->Iterations(15 * 2000);
 
 // The loading view's warm-up, from empty pools: 70 prewarm passes, one per frame.
 void BM_MapPoolManagerInit(benchmark::State& state) {

@@ -1,7 +1,10 @@
 // Renderer benchmark: a synthetic 500-tile window of the map (ground, trees,
 // coins, flowers: four shared models) drawn offscreen at 1280x720 with a
-// shadowing sun. Reports frame time and draw calls. Set DD_BENCH_SCREENSHOT
-// to a file name to keep a picture of the benchmark frame.
+// shadowing sun. Reports frame time and draw calls. BM_RenderTileWindowGl runs
+// the default settings (the frame-time aim is 16.7 ms under llvmpipe with
+// LP_NUM_THREADS=2); BM_RenderTileWindowGlScale/N draws the world at N percent
+// of the screen. Set DD_BENCH_SCREENSHOT to a file name to keep a picture of
+// the benchmark frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,7 +65,8 @@ void BuildWindow(Scene& scene) {
   camera->backgroundColor = Color(0.62f, 0.80f, 0.92f, 1);
 }
 
-void RenderWindow(benchmark::State& state, bool gl) {
+// renderScale <= 0 keeps the default settings.
+void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0) {
   Log::SetLevel(LogLevel::Warning);
   // The benchmark runs from the build folder; the assets sit next to this source.
   const char* assets = std::getenv("DD_ASSETS_DIR");
@@ -80,6 +84,7 @@ void RenderWindow(benchmark::State& state, bool gl) {
   } else {
     Renderer::Main().InitNull(1280, 720);
   }
+  if (renderScale > 0) Renderer::Main().settings().renderScale = renderScale;
   {
     Scene scene;
     Scene::SetActive(&scene);
@@ -99,18 +104,24 @@ void RenderWindow(benchmark::State& state, bool gl) {
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["renderers"] = static_cast<double>(Renderer::Main().rendererCount());
+    state.counters["world_width"] = stats.worldWidth;
     state.counters["frame_ms"] = state.iterations() ? seconds * 1e3 / static_cast<double>(state.iterations()) : 0.0;
     if (const char* shot = std::getenv("DD_BENCH_SCREENSHOT"); shot && gl) Renderer::Main().CaptureScreenshot(shot);
     scene.Clear();
   }
   Renderer::Main().Shutdown();
+  Renderer::Main().settings() = RenderSettings();
   window.Close();
 }
 
 void BM_RenderTileWindowGl(benchmark::State& state) { RenderWindow(state, true); }
 void BM_RenderTileWindowNull(benchmark::State& state) { RenderWindow(state, false); }
+void BM_RenderTileWindowGlScale(benchmark::State& state) {
+  RenderWindow(state, true, static_cast<float>(state.range(0)) / 100.0f);
+}
 
 BENCHMARK(BM_RenderTileWindowGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderTileWindowGlScale)->Arg(100)->Arg(75)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowNull)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The OpenGL 3.3 core / OpenGL ES 3.0 backend: instanced meshes with one
 // directional shadow map, offscreen targets, the post-process pass and the UI.
-// Every frame is drawn into an offscreen screen target and blitted to the
-// window, so screenshots read exactly what was presented.
+// Screen cameras draw the world into an offscreen target (smaller than the
+// window when the render scale is below one); presenting stretches it onto the
+// window in the one copy a frame needs anyway, and the UI goes on top at full
+// resolution. A read of the screen composes the same image again from the
+// world target and the UI draws kept from the frame, so screenshots show
+// exactly what was presented without a second full-size pass every frame.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -58,6 +61,17 @@ struct Target {
   uint64_t revision = 0;
 };
 
+// One UI batch as it was drawn, in GL names and framebuffer pixels, so a
+// screen read can draw it again after the frame's draw list has moved on.
+struct UiCommand {
+  GLuint texture = 0;
+  Color tint;
+  int mode = 0;
+  bool clip = false;
+  int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+  uint32_t firstIndex = 0, indexCount = 0;
+};
+
 class GlBackend final : public RenderBackend {
  public:
   explicit GlBackend(bool gles) : gles_(gles) {}
@@ -65,7 +79,7 @@ class GlBackend final : public RenderBackend {
   bool Start();
 
   const char* name() const override { return gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
-  void BeginFrame(int drawableWidth, int drawableHeight, bool clear) override;
+  void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) override;
   void BeginShadowPass(int mapSize) override;
   void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                          const Mat4& lightViewProjection) override;
@@ -86,6 +100,8 @@ class GlBackend final : public RenderBackend {
   void UsePassUniforms(Program& program);
   GLint Uniform(Program& program, const char* name);
   GpuMesh& MeshFor(const Mesh& mesh, bool instanced = true);
+  GpuMesh& DepthMeshFor(const Mesh& mesh);
+  void SetInstanceAttributes(bool tint);
   GLuint TextureFor(const Image* image);
   bool MakeColorTarget(Target& target, int width, int height);
   bool MakeShadowTarget(int size);
@@ -95,22 +111,32 @@ class GlBackend final : public RenderBackend {
   void ReadTarget(const Target& target, Image& out);
   void Evict();
   int MeshMode(const Material* material);
+  // Stretches the world image onto `fbo` (the window or the screen target).
+  void BlitWorld(GLuint fbo);
+  void Present();
+  void DrawUiCommands(GLuint fbo);
 
   GlFunctions gl;
   bool gles_;
   Program meshPrograms_[kLookCount][2][2];  // look, shadows, palette
-  Program shadow_, ui_, post_;
+  Program shadow_, ui_, post_, stretch_;
   Program* current_ = nullptr;
   uint64_t passSerial_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuMesh> plainMeshes_;
+  std::unordered_map<uint64_t, GpuMesh> depthMeshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   std::unordered_map<uint64_t, Target> targets_;
-  Target screen_, scratch_, shadowMap_;
+  Target world_, screen_, scratch_, shadowMap_;
+  int drawableWidth_ = 0, drawableHeight_ = 0;
+  bool presented_ = false;  // the world image is on the window this frame
+  std::vector<UiCommand> uiCommands_;
+  Vec2 uiScreen_{1, 1};  // window pixels of the kept UI draws
   int shadowSize_ = 0;
   GLuint instanceBuffer_ = 0;
   GLuint white_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  GpuMesh rectangle_;  // the whole viewport as two triangles, for the stretch
   CameraPass pass_;
   Target* passTarget_ = nullptr;
   std::set<std::string> warnedShaders_;
@@ -120,7 +146,7 @@ class GlBackend final : public RenderBackend {
 
 GlBackend::~GlBackend() {
   if (!shadow_.id) return;
-  for (auto* cache : {&meshes_, &plainMeshes_})
+  for (auto* cache : {&meshes_, &plainMeshes_, &depthMeshes_})
     for (auto& [key, m] : *cache) {
       gl.DeleteVertexArrays(1, &m.vao);
       gl.DeleteBuffers(1, &m.vbo);
@@ -128,6 +154,7 @@ GlBackend::~GlBackend() {
     }
   for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
   for (auto& [key, t] : targets_) DeleteTarget(t);
+  DeleteTarget(world_);
   DeleteTarget(screen_);
   DeleteTarget(scratch_);
   DeleteTarget(shadowMap_);
@@ -139,7 +166,10 @@ GlBackend::~GlBackend() {
   for (auto& looks : meshPrograms_)
     for (auto& shadowed : looks)
       for (Program& p : shadowed) gl.DeleteProgram(p.id);
-  for (Program* p : {&shadow_, &ui_, &post_}) gl.DeleteProgram(p->id);
+  for (Program* p : {&shadow_, &ui_, &post_, &stretch_}) gl.DeleteProgram(p->id);
+  gl.DeleteVertexArrays(1, &rectangle_.vao);
+  gl.DeleteBuffers(1, &rectangle_.vbo);
+  gl.DeleteBuffers(1, &rectangle_.ibo);
 }
 
 bool GlBackend::Build(Program& program, const char* vertex, const char* fragment, const char* what,
@@ -203,7 +233,8 @@ bool GlBackend::Start() {
   Log::Info(std::string("GL: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
   if (!Build(shadow_, glsl::kShadowVertex, glsl::kShadowFragment, "shadow") ||
       !Build(ui_, glsl::kUiVertex, glsl::kUiFragment, "UI") ||
-      !Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process"))
+      !Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process") ||
+      !Build(stretch_, glsl::kPostVertex, glsl::kStretchFragment, "stretch"))
     return false;
   for (int look = 0; look < kLookCount; ++look)
     for (int shadows = 0; shadows < 2; ++shadows)
@@ -224,6 +255,18 @@ bool GlBackend::Start() {
   gl.Uniform1i(Uniform(ui_, "u_MainTex"), 0);
   gl.UseProgram(post_.id);
   gl.Uniform1i(Uniform(post_, "u_MainTex"), 0);
+  gl.UseProgram(stretch_.id);
+  gl.Uniform1i(Uniform(stretch_, "u_MainTex"), 0);
+  {
+    Mesh rectangle;
+    rectangle.vertices = {{{-1, -1, 0}, {0, 0, 1}, {0, 0}, -1},
+                          {{1, -1, 0}, {0, 0, 1}, {1, 0}, -1},
+                          {{1, 1, 0}, {0, 0, 1}, {1, 1}, -1},
+                          {{-1, 1, 0}, {0, 0, 1}, {0, 1}, -1}};
+    rectangle.indices = {0, 1, 2, 0, 2, 3};
+    rectangle_ = MeshFor(rectangle, false);
+    plainMeshes_.erase(KeyOf(rectangle));  // kept here, not in the cache of live meshes
+  }
 
   gl.GenBuffers(1, &instanceBuffer_);
   gl.GenTextures(1, &white_);
@@ -273,9 +316,6 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
   target.height = height;
   gl.GenTextures(1, &target.color);
   gl.BindTexture(GL_TEXTURE_2D, target.color);
-  if (std::getenv("DD_EXP_BGRA") && &target == &screen_)
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, 0x80E1, GL_UNSIGNED_BYTE, nullptr);
-  else
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -362,23 +402,71 @@ GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   gl.EnableVertexAttribArray(3);
   gl.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paletteIndex)));
-  if (instanced) {
-    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const GLsizei istride = sizeof(InstanceData);
-    for (GLuint column = 0; column < 4; ++column) {
-      gl.EnableVertexAttribArray(4 + column);
-      gl.VertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, istride,
-                             reinterpret_cast<void*>(offsetof(InstanceData, model) + column * sizeof(Vec4)));
-      gl.VertexAttribDivisor(4 + column, 1);
-    }
-    gl.EnableVertexAttribArray(8);
-    gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceData, tint)));
-    gl.VertexAttribDivisor(8, 1);
-  }
+  if (instanced) SetInstanceAttributes(true);
   gl.BindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(mesh.indices.size());
   m.palette = !mesh.vertices.empty() && std::all_of(mesh.vertices.begin(), mesh.vertices.end(),
                                                     [](const MeshVertex& v) { return v.paletteIndex >= 0; });
+  return m;
+}
+
+void GlBackend::SetInstanceAttributes(bool tint) {
+  gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const GLsizei istride = sizeof(InstanceData);
+  for (GLuint column = 0; column < 4; ++column) {
+    gl.EnableVertexAttribArray(4 + column);
+    gl.VertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, istride,
+                           reinterpret_cast<void*>(offsetof(InstanceData, model) + column * sizeof(Vec4)));
+    gl.VertexAttribDivisor(4 + column, 1);
+  }
+  if (!tint) return;
+  gl.EnableVertexAttribArray(8);
+  gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceData, tint)));
+  gl.VertexAttribDivisor(8, 1);
+}
+
+GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
+  auto [it, added] = depthMeshes_.try_emplace(KeyOf(mesh));
+  GpuMesh& m = it->second;
+  if (!added) return m;
+  // Depth needs positions only. Voxel faces carry their own normals, so a box
+  // has 24 vertices where 8 corners do: welding the corners cuts the vertex
+  // work of the shadow pass to about a third.
+  struct PositionHash {
+    size_t operator()(const Vec3& p) const {
+      uint32_t bits[3];
+      std::memcpy(bits, &p, sizeof(bits));
+      return (static_cast<size_t>(bits[0]) * 73856093u) ^ (static_cast<size_t>(bits[1]) * 19349663u) ^
+             (static_cast<size_t>(bits[2]) * 83492791u);
+    }
+  };
+  std::unordered_map<Vec3, uint32_t, PositionHash> corner;
+  std::vector<Vec3> positions;
+  std::vector<uint32_t> indices;
+  indices.reserve(mesh.indices.size());
+  for (uint32_t index : mesh.indices) {
+    if (index >= mesh.vertices.size()) continue;
+    const Vec3& p = mesh.vertices[index].position;
+    auto [found, fresh] = corner.try_emplace(p, static_cast<uint32_t>(positions.size()));
+    if (fresh) positions.push_back(p);
+    indices.push_back(found->second);
+  }
+  indices.resize(indices.size() / 3 * 3);
+  gl.GenVertexArrays(1, &m.vao);
+  gl.GenBuffers(1, &m.vbo);
+  gl.GenBuffers(1, &m.ibo);
+  gl.BindVertexArray(m.vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(Vec3)), positions.data(),
+                GL_STATIC_DRAW);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                GL_STATIC_DRAW);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+  SetInstanceAttributes(false);
+  gl.BindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(indices.size());
   return m;
 }
 
@@ -413,7 +501,7 @@ void GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
 
 void GlBackend::Evict() {
   // Meshes, images and targets that were destroyed: free their GL objects now and then.
-  for (auto* cache : {&meshes_, &plainMeshes_})
+  for (auto* cache : {&meshes_, &plainMeshes_, &depthMeshes_})
     for (auto it = cache->begin(); it != cache->end();) {
       if (KeyAlive(it->first)) {
         ++it;
@@ -442,13 +530,18 @@ void GlBackend::Evict() {
   }
 }
 
-void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, bool clear) {
+void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) {
   if (++frame_ % 120 == 0) Evict();
-  if (screen_.width != drawableWidth || screen_.height != drawableHeight)
-    MakeColorTarget(screen_, drawableWidth, drawableHeight);
-  if (std::getenv("DD_EXP_DIRECT")) screen_.fbo = 0;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
-  gl.Viewport(0, 0, drawableWidth, drawableHeight);
+  drawableWidth_ = std::max(1, drawableWidth);
+  drawableHeight_ = std::max(1, drawableHeight);
+  worldWidth = std::clamp(worldWidth, 1, drawableWidth_);
+  worldHeight = std::clamp(worldHeight, 1, drawableHeight_);
+  if (world_.width != worldWidth || world_.height != worldHeight) MakeColorTarget(world_, worldWidth, worldHeight);
+  presented_ = false;
+  hasImage_ = false;
+  uiCommands_.clear();
+  gl.BindFramebuffer(GL_FRAMEBUFFER, world_.fbo);
+  gl.Viewport(0, 0, worldWidth, worldHeight);
   gl.Disable(GL_SCISSOR_TEST);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl.DepthMask(GL_TRUE);
@@ -482,7 +575,7 @@ void GlBackend::BeginShadowPass(int mapSize) {
 void GlBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                                   const Mat4& lightViewProjection) {
   if (count == 0 || mesh.indices.empty()) return;
-  GpuMesh& m = MeshFor(mesh);
+  GpuMesh& m = DepthMeshFor(mesh);
   gl.UniformMatrix4fv(Uniform(shadow_, "u_ViewProjection"), 1, GL_FALSE, &lightViewProjection[0][0]);
   UploadInstances(instances, count);
   gl.BindVertexArray(m.vao);
@@ -498,7 +591,7 @@ void GlBackend::EndShadowPass() {
 
 void GlBackend::BeginCameraPass(const CameraPass& pass) {
   pass_ = pass;
-  passTarget_ = pass.target ? &TargetFor(*pass.target) : &screen_;
+  passTarget_ = pass.target ? &TargetFor(*pass.target) : &world_;
   const int vx = static_cast<int>(pass.viewport.x), vy = static_cast<int>(pass.viewport.y);
   const int vw = std::max(1, static_cast<int>(pass.viewport.z)), vh = std::max(1, static_cast<int>(pass.viewport.w));
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -516,8 +609,6 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
     gl.Disable(GL_SCISSOR_TEST);
   } else {
     gl.BindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
-    static const char* vs = std::getenv("DD_EXP_VS");
-    if (vs) gl.Viewport(vx, vy, std::max(1, int(vw * atof(vs))), std::max(1, int(vh * atof(vs)))); else
     gl.Viewport(vx, vy, vw, vh);
     // A camera with a partial rect clears only its rect.
     gl.Enable(GL_SCISSOR_TEST);
@@ -639,19 +730,38 @@ void GlBackend::EndCameraPass() {
   passTarget_ = nullptr;
 }
 
-void GlBackend::DrawUi(const UiDrawList& list, int windowWidth, int windowHeight) {
-  if (list.batches.empty() || list.indices.empty() || list.vertices.empty()) return;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
-  gl.Viewport(0, 0, screen_.width, screen_.height);
+void GlBackend::BlitWorld(GLuint fbo) {
+  // Drawn, not blitted: llvmpipe blits through a general path that costs a
+  // fifth more than this one texture read on a rectangle. A same-size image
+  // is read texel for pixel (nearest), so scale 1 changes no pixel.
+  const bool stretched = world_.width != drawableWidth_ || world_.height != drawableHeight_;
+  gl.BindTexture(GL_TEXTURE_2D, world_.color);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, stretched ? GL_LINEAR : GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, stretched ? GL_LINEAR : GL_NEAREST);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  gl.Viewport(0, 0, drawableWidth_, drawableHeight_);
+  gl.Disable(GL_SCISSOR_TEST);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
-  gl.Enable(GL_BLEND);
-  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.UseProgram(ui_.id);
-  current_ = &ui_;
-  gl.Uniform2f(Uniform(ui_, "u_Screen"), static_cast<float>(std::max(1, windowWidth)),
-               static_cast<float>(std::max(1, windowHeight)));
-  gl.BindVertexArray(uiVao_);
+  gl.Disable(GL_BLEND);
+  gl.UseProgram(stretch_.id);
+  current_ = &stretch_;
+  gl.BindVertexArray(rectangle_.vao);
+  gl.DrawElements(GL_TRIANGLES, rectangle_.indexCount, GL_UNSIGNED_INT, nullptr);
+  gl.BindVertexArray(0);
+}
+
+void GlBackend::Present() {
+  if (presented_) return;
+  BlitWorld(0);
+  presented_ = true;
+}
+
+void GlBackend::DrawUi(const UiDrawList& list, int windowWidth, int windowHeight) {
+  Present();
+  if (list.batches.empty() || list.indices.empty() || list.vertices.empty()) return;
+  uiScreen_ = Vec2(static_cast<float>(std::max(1, windowWidth)), static_cast<float>(std::max(1, windowHeight)));
+  gl.BindVertexArray(uiVao_);  // the index buffer binding belongs to the vertex array
   gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
                 GL_STREAM_DRAW);
@@ -659,28 +769,52 @@ void GlBackend::DrawUi(const UiDrawList& list, int windowWidth, int windowHeight
   gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
                 list.indices.data(), GL_STREAM_DRAW);
   // Window pixels to framebuffer pixels for clipping (high-DPI screens).
-  const float sx = static_cast<float>(screen_.width) / static_cast<float>(std::max(1, windowWidth));
-  const float sy = static_cast<float>(screen_.height) / static_cast<float>(std::max(1, windowHeight));
+  const float sx = static_cast<float>(drawableWidth_) / uiScreen_.x;
+  const float sy = static_cast<float>(drawableHeight_) / uiScreen_.y;
   for (const UiBatch& batch : list.batches) {
     if (batch.indexCount == 0 || batch.firstIndex + batch.indexCount > list.indices.size()) continue;
-    GLuint texture = white_;
-    if (batch.renderTexture) texture = TargetFor(*batch.renderTexture).color;
-    else if (batch.texture) texture = TextureFor(batch.texture);
-    else if (batch.material && batch.material->mainTexture()) texture = TextureFor(batch.material->mainTexture());
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    const Color tint = batch.material ? batch.material->tint() : Color();
-    gl.Uniform4f(Uniform(ui_, "u_Color"), tint.r, tint.g, tint.b, tint.a);
-    gl.Uniform1i(Uniform(ui_, "u_Mode"), batch.material && batch.material->shader() == shaders::kGrayscale ? 3 : 0);
-    if (batch.clip.z > 0) {
+    UiCommand& command = uiCommands_.emplace_back();
+    command.texture = white_;
+    if (batch.renderTexture) command.texture = TargetFor(*batch.renderTexture).color;
+    else if (batch.texture) command.texture = TextureFor(batch.texture);
+    else if (batch.material && batch.material->mainTexture()) command.texture = TextureFor(batch.material->mainTexture());
+    command.tint = batch.material ? batch.material->tint() : Color();
+    command.mode = batch.material && batch.material->shader() == shaders::kGrayscale ? 3 : 0;
+    command.clip = batch.clip.z > 0;
+    command.clipX = static_cast<int>(batch.clip.x * sx);
+    command.clipY = static_cast<int>((uiScreen_.y - batch.clip.y - batch.clip.w) * sy);
+    command.clipWidth = static_cast<int>(batch.clip.z * sx);
+    command.clipHeight = static_cast<int>(batch.clip.w * sy);
+    command.firstIndex = batch.firstIndex;
+    command.indexCount = batch.indexCount;
+  }
+  DrawUiCommands(0);
+}
+
+void GlBackend::DrawUiCommands(GLuint fbo) {
+  if (uiCommands_.empty()) return;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+  gl.Viewport(0, 0, drawableWidth_, drawableHeight_);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.UseProgram(ui_.id);
+  current_ = &ui_;
+  gl.Uniform2f(Uniform(ui_, "u_Screen"), uiScreen_.x, uiScreen_.y);
+  gl.BindVertexArray(uiVao_);
+  for (const UiCommand& command : uiCommands_) {
+    gl.BindTexture(GL_TEXTURE_2D, command.texture);
+    gl.Uniform4f(Uniform(ui_, "u_Color"), command.tint.r, command.tint.g, command.tint.b, command.tint.a);
+    gl.Uniform1i(Uniform(ui_, "u_Mode"), command.mode);
+    if (command.clip) {
       gl.Enable(GL_SCISSOR_TEST);
-      gl.Scissor(static_cast<int>(batch.clip.x * sx),
-                 static_cast<int>((static_cast<float>(windowHeight) - batch.clip.y - batch.clip.w) * sy),
-                 static_cast<int>(batch.clip.z * sx), static_cast<int>(batch.clip.w * sy));
+      gl.Scissor(command.clipX, command.clipY, command.clipWidth, command.clipHeight);
     } else {
       gl.Disable(GL_SCISSOR_TEST);
     }
-    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
-                    reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstIndex) * sizeof(uint32_t)));
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.indexCount), GL_UNSIGNED_INT,
+                    reinterpret_cast<void*>(static_cast<uintptr_t>(command.firstIndex) * sizeof(uint32_t)));
   }
   gl.Disable(GL_SCISSOR_TEST);
   gl.Disable(GL_BLEND);
@@ -688,52 +822,7 @@ void GlBackend::DrawUi(const UiDrawList& list, int windowWidth, int windowHeight
 }
 
 void GlBackend::EndFrame() {
-  static const char* exp = std::getenv("DD_EXP_BLIT");
-  if (exp && exp[0] == 'f') {
-    if (scratch_.width != screen_.width) MakeColorTarget(scratch_, screen_.width, screen_.height);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_.fbo);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_.fbo);
-  } else {
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, screen_.fbo);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  }
-  if (exp && exp[0] == 's') {
-    if (scratch_.width != screen_.width) MakeColorTarget(scratch_, screen_.width, screen_.height);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_.fbo);
-    gl.BlitFramebuffer(0, 0, screen_.width*3/4, screen_.height*3/4, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    static const bool f = std::getenv("DD_EXP_FIN") != nullptr;
-    if (f) gl.Finish();
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scratch_.fbo);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  }
-  if (exp && (exp[0] == 'p' || exp[0] == 'N')) {
-    if (scratch_.width != screen_.width) MakeColorTarget(scratch_, screen_.width, screen_.height);
-    if (exp[0] == 'N') {
-      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch_.fbo);
-      gl.BlitFramebuffer(0, 0, screen_.width*3/4, screen_.height*3/4, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, scratch_.fbo);
-    gl.Viewport(0, 0, screen_.width * 4 / 3, screen_.height * 4 / 3);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    gl.Disable(GL_BLEND);
-    gl.UseProgram(post_.id);
-    current_ = &post_;
-    gl.Uniform1i(Uniform(post_, "u_Mode"), 0);
-    gl.BindTexture(GL_TEXTURE_2D, screen_.color);
-    GpuMesh& triangle = MeshFor(Mesh::FullScreenTriangle(), false);
-    gl.BindVertexArray(triangle.vao);
-    gl.DrawElements(GL_TRIANGLES, triangle.indexCount, GL_UNSIGNED_INT, nullptr);
-    }
-    static const bool f = std::getenv("DD_EXP_FIN") != nullptr;
-    if (f) gl.Finish();
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, scratch_.fbo);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  }
-  if (exp && exp[0] == 'h') gl.BlitFramebuffer(0, 0, screen_.width, screen_.height, 0, 0, screen_.width/2, screen_.height/2, GL_COLOR_BUFFER_BIT, GL_NEAREST); else
-  if (exp && exp[0] == 'q') gl.BlitFramebuffer(0, 0, screen_.width/2, screen_.height/2, 0, 0, screen_.width/2, screen_.height/2, GL_COLOR_BUFFER_BIT, GL_NEAREST); else
-  if (!exp || exp[0] != 'n') gl.BlitFramebuffer(0, 0, screen_.width, screen_.height, 0, 0, screen_.width, screen_.height, GL_COLOR_BUFFER_BIT,
-                     GL_NEAREST);
+  Present();
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   hasImage_ = true;
   const GLenum error = gl.GetError();
@@ -755,8 +844,15 @@ void GlBackend::ReadTarget(const Target& target, Image& out) {
 }
 
 bool GlBackend::ReadScreen(Image& out) {
-  if (!hasImage_ || !screen_.fbo) return false;
+  if (!hasImage_ || !world_.fbo) return false;
+  // The window's back buffer is undefined after the swap: compose the same
+  // image again, with the same stretch and the same UI draws.
+  if (screen_.width != drawableWidth_ || screen_.height != drawableHeight_)
+    MakeColorTarget(screen_, drawableWidth_, drawableHeight_);
+  BlitWorld(screen_.fbo);
+  DrawUiCommands(screen_.fbo);
   ReadTarget(screen_, out);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }
 

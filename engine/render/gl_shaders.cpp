@@ -228,6 +228,15 @@ void main() {
 }
 )";
 
+// Stretching the world image onto the screen: a lone texture read on an
+// axis-aligned rectangle, the shape llvmpipe copies on its fast 8-bit path.
+const char* const kStretchFragment = R"(
+in vec2 v_Uv;
+uniform sampler2D u_MainTex;
+out vec4 o_Color;
+void main() { o_Color = texture(u_MainTex, v_Uv); }
+)";
+
 const char* const kPostFragment = R"(
 in vec2 v_Uv;
 uniform sampler2D u_MainTex;

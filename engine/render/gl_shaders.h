@@ -17,5 +17,6 @@ extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kPostVertex;
 extern const char* const kPostFragment;
+extern const char* const kStretchFragment;
 
 }  // namespace engine::glsl

@@ -21,11 +21,13 @@ void Fill(Image& out, int width, int height, const Color& color) {
 
 std::unique_ptr<RenderBackend> CreateNullRenderBackend() { return std::make_unique<NullBackend>(); }
 
-void NullBackend::BeginFrame(int drawableWidth, int drawableHeight, bool clear) {
+void NullBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) {
   draws_.clear();
   if (clear) frameScreenColor_ = Color(0, 0, 0, 1);
   width_ = drawableWidth;
   height_ = drawableHeight;
+  worldWidth_ = worldWidth;
+  worldHeight_ = worldHeight;
 }
 
 void NullBackend::BeginShadowPass(int /*mapSize*/) {}

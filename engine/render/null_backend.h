@@ -23,7 +23,7 @@ class NullBackend : public RenderBackend {
   };
 
   const char* name() const override { return "null"; }
-  void BeginFrame(int drawableWidth, int drawableHeight, bool clear) override;
+  void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) override;
   void BeginShadowPass(int mapSize) override;
   void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                          const Mat4& lightViewProjection) override;
@@ -38,6 +38,9 @@ class NullBackend : public RenderBackend {
 
   // This frame's draws, in order.
   const std::vector<DrawRecord>& draws() const { return draws_; }
+  // The size this frame's screen cameras drew the world at.
+  int worldWidth() const { return worldWidth_; }
+  int worldHeight() const { return worldHeight_; }
   size_t frames() const { return frames_; }
 
  private:
@@ -45,6 +48,7 @@ class NullBackend : public RenderBackend {
   CameraPass pass_;
   bool inPass_ = false;
   int width_ = 0, height_ = 0;
+  int worldWidth_ = 0, worldHeight_ = 0;
   Color screenColor_{0, 0, 0, 1};
   Color frameScreenColor_{0, 0, 0, 1};
   std::map<uint64_t, Color> textureColors_;

@@ -40,7 +40,7 @@ struct SceneLighting {
 enum class ClearFlags : uint8_t { SolidColor, DepthOnly, Nothing };
 
 struct CameraPass {
-  const RenderTexture* target = nullptr;  // null: the screen
+  const RenderTexture* target = nullptr;  // null: the screen (its world image)
   Vec4 viewport{0, 0, 1, 1};              // pixels of the target: x, y (bottom-left), width, height
   ClearFlags clear = ClearFlags::SolidColor;
   Color clearColor{0, 0, 0, 1};
@@ -68,9 +68,11 @@ class RenderBackend {
   virtual ~RenderBackend() = default;
   virtual const char* name() const = 0;
 
-  // Drawable size of the screen in framebuffer pixels; `clear` when no camera
-  // will clear the whole screen itself.
-  virtual void BeginFrame(int drawableWidth, int drawableHeight, bool clear) = 0;
+  // Drawable size of the screen in framebuffer pixels, and the size screen
+  // cameras draw the world at (smaller with a render scale below one; the
+  // frame's end stretches it over the drawable, under the UI). `clear` when no
+  // camera will clear the whole screen itself.
+  virtual void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) = 0;
 
   virtual void BeginShadowPass(int mapSize) = 0;
   virtual void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -50,6 +47,14 @@ struct Frustum {
   bool SphereVisible(const Vec3& center, float radius) const {
     for (const Vec4& p : planes)
       if (glm::dot(Vec3(p), center) + p.w < -radius) return false;
+    return true;
+  }
+  // The sphere moved up to `length` along `direction` (a unit vector) touches the inside.
+  bool SweptSphereVisible(const Vec3& center, float radius, const Vec3& direction, float length) const {
+    for (const Vec4& p : planes) {
+      const float reach = std::max(0.0f, glm::dot(Vec3(p), direction)) * length;
+      if (glm::dot(Vec3(p), center) + p.w + reach < -radius) return false;
+    }
     return true;
   }
 };
@@ -101,6 +106,7 @@ bool Renderer::Init(Window* window) {
   backend_ = std::move(backend);
   window_ = window;
   hasFrame_ = false;
+  warnedRenderScale_ = false;
   RefreshScreenSize();
   Log::Info(std::string("Renderer: ") + backend_->name() + " backend, " + std::to_string(drawableWidth_) + "x" +
             std::to_string(drawableHeight_));
@@ -111,6 +117,7 @@ bool Renderer::InitNull(int width, int height) {
   backend_ = CreateNullRenderBackend();
   window_ = nullptr;
   hasFrame_ = false;
+  warnedRenderScale_ = false;
   SetScreenSize(width, height);
   return true;
 }
@@ -120,6 +127,7 @@ void Renderer::Shutdown() {
   window_ = nullptr;
   hasFrame_ = false;
   warnedUninitialised_ = false;
+  warnedRenderScale_ = false;
   stats_ = {};
 }
 
@@ -134,6 +142,20 @@ void Renderer::RefreshScreenSize() {
   screenHeight_ = std::max(1, window_->height());
   drawableWidth_ = std::max(1, window_->drawableWidth());
   drawableHeight_ = std::max(1, window_->drawableHeight());
+}
+
+void Renderer::WorldSize(int& width, int& height) {
+  float scale = settings_.renderScale;
+  if (!(scale >= RenderSettings::kMinRenderScale && scale <= 1.0f)) {
+    const float fallback = std::isnan(scale) ? 1.0f : std::clamp(scale, RenderSettings::kMinRenderScale, 1.0f);
+    if (!warnedRenderScale_)
+      Log::Warning("Renderer: render scale " + std::to_string(scale) + " is outside [" +
+                   std::to_string(RenderSettings::kMinRenderScale) + ", 1]; using " + std::to_string(fallback));
+    warnedRenderScale_ = true;
+    scale = fallback;
+  }
+  width = std::clamp(static_cast<int>(std::lround(static_cast<float>(drawableWidth_) * scale)), 1, drawableWidth_);
+  height = std::clamp(static_cast<int>(std::lround(static_cast<float>(drawableHeight_) * scale)), 1, drawableHeight_);
 }
 
 void Renderer::Add(MeshRenderer* renderer) { AddUnique(renderers_, renderer); }
@@ -292,8 +314,15 @@ SceneLighting Renderer::Lighting(const Scene* scene, const Camera* shadowCamera,
   return lighting;
 }
 
-void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj) {
+void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj,
+                             const Vec3& lightDirection) {
   const Frustum frustum(lightViewProj);
+  // A caster matters only when its shadow can land where the camera looks:
+  // sweep it along the light down to the ground plane (y = 0, where the map is
+  // fitted) and test that against the camera's frustum.
+  const Frustum view(focus.ViewProjectionMatrix());
+  const float maxReach = 2.0f * std::max(1.0f, settings_.shadowDistance);
+  const float descent = -lightDirection.y;
   std::unordered_map<const Mesh*, std::vector<InstanceData>> casters;
   for (MeshRenderer* r : renderers_) {
     if (!r->castShadows || !InScene(r, scene)) continue;
@@ -306,12 +335,13 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
     float radius;
     WorldSphere(*mesh, model, center, radius);
     if (!frustum.SphereVisible(center, radius)) continue;
+    const float reach = descent > 1e-3f ? std::min(maxReach, std::max(0.0f, center.y + radius) / descent) : maxReach;
+    if (!view.SweptSphereVisible(center, radius, lightDirection, reach)) continue;
     casters[mesh].push_back({model, Vec4(1)});
   }
   backend_->BeginShadowPass(settings_.shadowMapSize);
   for (auto& [mesh, instances] : casters) {
     backend_->DrawShadowCasters(*mesh, instances.data(), instances.size(), lightViewProj);
-    if (std::getenv("DD_DUMP")) std::fprintf(stderr, "shadow mesh %s tris %zu x %zu\n", mesh->name().c_str(), mesh->triangleCount(), instances.size());
     ++stats_.shadowDrawCalls;
     stats_.triangles += static_cast<int64_t>(mesh->triangleCount() * instances.size());
   }
@@ -321,8 +351,9 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
 void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting) {
   CameraPass pass;
   pass.target = camera.targetTexture();
-  const float fullWidth = pass.target ? static_cast<float>(pass.target->width()) : static_cast<float>(drawableWidth_);
-  const float fullHeight = pass.target ? static_cast<float>(pass.target->height()) : static_cast<float>(drawableHeight_);
+  // Screen cameras draw into the world image (render scale); textures keep their own size.
+  const float fullWidth = pass.target ? static_cast<float>(pass.target->width()) : static_cast<float>(worldWidth_);
+  const float fullHeight = pass.target ? static_cast<float>(pass.target->height()) : static_cast<float>(worldHeight_);
   pass.viewport = Vec4(camera.rect.x * fullWidth, camera.rect.y * fullHeight, camera.rect.z * fullWidth,
                        camera.rect.w * fullHeight);
   pass.clear = camera.clearFlags;
@@ -345,7 +376,6 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
     draw.receiveShadows = g.receiveShadows && lighting.shadows;
     draw.blended = g.blended;
     backend_->DrawMeshes(draw);
-    if (std::getenv("DD_DUMP")) std::fprintf(stderr, "mesh %s tris %zu x %zu verts %zu\n", g.mesh->name().c_str(), g.mesh->triangleCount(), g.instances.size(), g.mesh->vertices.size());
     ++stats_.meshDrawCalls;
     stats_.instances += static_cast<int>(g.instances.size());
     stats_.triangles += static_cast<int64_t>(g.mesh->triangleCount() * g.instances.size());
@@ -386,30 +416,16 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
   const bool cameraClears = shadowCamera && !shadowCamera->targetTexture() &&
                             shadowCamera->clearFlags == ClearFlags::SolidColor && !shadowCamera->postProcess() &&
                             shadowCamera->rect == Vec4(0, 0, 1, 1);
-  static const bool kProf = std::getenv("DD_PROF") != nullptr;
-  static double acc[6] = {};
-  static int nframes = 0;
-  auto tick = std::chrono::steady_clock::now();
-  auto lap = [&](int i) {
-    if (!kProf) return;
-    backend_->Finish();
-    auto now = std::chrono::steady_clock::now();
-    acc[i] += std::chrono::duration<double, std::milli>(now - tick).count();
-    tick = now;
-  };
-  if (kProf) { backend_->Finish(); tick = std::chrono::steady_clock::now(); }
-  backend_->BeginFrame(drawableWidth_, drawableHeight_, !cameraClears);
-  lap(0);
+  WorldSize(worldWidth_, worldHeight_);
+  stats_.worldWidth = worldWidth_;
+  stats_.worldHeight = worldHeight_;
+  backend_->BeginFrame(drawableWidth_, drawableHeight_, worldWidth_, worldHeight_, !cameraClears);
 
-  if (std::getenv("DD_EXP_NOSHADOW")) settings_.shadows = false;
-  if (const char* m = std::getenv("DD_EXP_MAP")) settings_.shadowMapSize = atoi(m);
   bool castShadows = false;
   Mat4 lightViewProj(1.0f);
   const SceneLighting lighting = Lighting(&scene, shadowCamera, castShadows, lightViewProj);
-  if (castShadows) RenderShadows(&scene, *shadowCamera, lightViewProj);
-  lap(1);
+  if (castShadows) RenderShadows(&scene, *shadowCamera, lightViewProj, lighting.lightDirection);
   for (Camera* camera : order) RenderCamera(*camera, &scene, lighting);
-  lap(2);
 
   backend_->DrawUi(ui, screenWidth_, screenHeight_);
   for (const UiBatch& batch : ui.batches) {
@@ -417,15 +433,8 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
     ++stats_.uiDrawCalls;
     stats_.triangles += batch.indexCount / 3;
   }
-  lap(3);
   backend_->EndFrame();
-  lap(4);
   if (window_) window_->SwapBuffers();
-  lap(5);
-  if (kProf && ++nframes % 100 == 0) {
-    std::fprintf(stderr, "PROF begin %.2f shadow %.2f camera %.2f ui %.2f end %.2f swap %.2f\n", acc[0] / nframes,
-                 acc[1] / nframes, acc[2] / nframes, acc[3] / nframes, acc[4] / nframes, acc[5] / nframes);
-  }
   hasFrame_ = true;
   stats_.drawCalls = stats_.shadowDrawCalls + stats_.meshDrawCalls + stats_.uiDrawCalls + stats_.postDrawCalls;
 }

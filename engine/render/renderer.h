@@ -36,6 +36,7 @@ struct RenderStats {
   int instances = 0;        // mesh instances drawn by cameras (shadow casters not counted)
   int64_t triangles = 0;    // every triangle submitted, shadows and UI included
   int cameras = 0;
+  int worldWidth = 0, worldHeight = 0;  // pixels the screen cameras drew the world at
 };
 
 struct RenderSettings {
@@ -47,6 +48,13 @@ struct RenderSettings {
   bool shadows = true;
   int shadowMapSize = 1024;       // texels
   float shadowDistance = 16.0f;   // half the side of the square the shadow map covers, units
+  // Screen cameras draw the world at this fraction of the drawable size, and
+  // the frame's end stretches it over the screen; the UI stays at full
+  // resolution. A software rasteriser pays for every pixel it shades, so the
+  // default trades a little sharpness of the world for the frame rate. 1 draws
+  // at full size. Kept within [kMinRenderScale, 1].
+  float renderScale = 0.75f;
+  static constexpr float kMinRenderScale = 0.25f;
 };
 
 class Renderer {
@@ -111,8 +119,10 @@ class Renderer {
 
  private:
   void RefreshScreenSize();
+  // The world image size for this frame's drawable size and render scale.
+  void WorldSize(int& width, int& height);
   SceneLighting Lighting(const Scene* scene, const Camera* shadowCamera, bool& castShadows, Mat4& lightViewProj);
-  void RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj);
+  void RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj, const Vec3& lightDirection);
   void RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting);
 
   std::unique_ptr<RenderBackend> backend_;
@@ -123,6 +133,8 @@ class Renderer {
   int drawableWidth_ = 1280, drawableHeight_ = 720;
   bool hasFrame_ = false;
   bool warnedUninitialised_ = false;
+  bool warnedRenderScale_ = false;
+  int worldWidth_ = 1280, worldHeight_ = 720;
 
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;

@@ -123,6 +123,7 @@ void AutoplayBot::WatchRun() {
     lastCause_ = "exit";
     stats_.end = "running";
     hasPlan_ = false;
+    visitedColumns_.clear();
   }
   if (!running && wasRunning_) stats_.end = lastCause_;
   wasRunning_ = running;
@@ -193,6 +194,7 @@ void AutoplayBot::PlayRun() {
   if (!leader || leader->IsFallingOrDead() || !controller->map) return;
 
   const IntVec2 from = controller->CellOf(leader);
+  MarkVisited(from);
   const bool idle = leader->IsIdle() && controller->QueuedMoveCount(leader) == 0;
   idleSeconds_ = idle ? idleSeconds_ + engine::Time::deltaTime() : 0.0f;
   // Plan once per cell the leader heads for, and again when it stands still
@@ -228,6 +230,19 @@ bool AutoplayBot::Passable(IntVec2 cell) const {
     default: break;
   }
   return bridges || !map->IsHollowAt(cell);
+}
+
+void AutoplayBot::MarkVisited(IntVec2 cell) {
+  if (cell.y != visitedRow_) {
+    visitedRow_ = cell.y;
+    visitedColumns_.clear();
+  }
+  if (!Visited(cell)) visitedColumns_.push_back(cell.x);
+}
+
+bool AutoplayBot::Visited(IntVec2 cell) const {
+  return cell.y == visitedRow_ &&
+         std::find(visitedColumns_.begin(), visitedColumns_.end(), cell.x) != visitedColumns_.end();
 }
 
 float AutoplayBot::ValueOf(IntVec2 cell) const {
@@ -283,7 +298,8 @@ MapDir AutoplayBot::PlanFrom(IntVec2 cell) const {
       const Cube* there = window.CubeAt(at + step);
       if (there && !there->IsFallingOrDead() && !inGroup(there)) value += kFriendValue;
     }
-    return value;
+    // Been there: only its dangers still count.
+    return Visited(at) ? std::min(value, 0.0f) : value;
   };
 
   // best[r][c]: what the rest of the plan is worth standing on column c of row r.

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/scene/component.h"
@@ -57,6 +58,11 @@ class AutoplayBot : public engine::Component {
 
   // The move the bot makes next from `cell`: North, West or East.
   MapDir PlanFrom(IntVec2 cell) const;
+  // The leader has headed for `cell`. Whatever a cell of the leader's row
+  // still seems to hold once it stood there (an item it could not take, a
+  // tile kind left behind) is worth nothing more: such a lure would pull it
+  // to and fro along the row for good.
+  void MarkVisited(IntVec2 cell);
 
  private:
   void ReleaseTap();
@@ -67,6 +73,7 @@ class AutoplayBot : public engine::Component {
   // Whether the leader may enter `cell` and survive it.
   bool Passable(IntVec2 cell) const;
   float ValueOf(IntVec2 cell) const;
+  bool Visited(IntVec2 cell) const;
 
   GameManager* gameManager();
   UIManager* uiManager();
@@ -81,6 +88,8 @@ class AutoplayBot : public engine::Component {
   IntVec2 plannedFrom_{0, 0};
   bool hasPlan_ = false;
   float idleSeconds_ = 0;
+  int visitedRow_ = 0;              // the row of visitedColumns_
+  std::vector<int> visitedColumns_;  // columns of that row the leader headed for
 
   // Views.
   engine::Ref<StackableView> watchedView_;

@@ -177,7 +177,9 @@ void CubeController::OnBoosterPickup(Cube* self, Booster* newBooster) {
   std::vector<engine::Collider*> colliders;
   newBooster->gameObject()->GetComponentsInChildren<engine::Collider>(colliders, true);
   for (engine::Collider* c : colliders) c->SetEnabled(false);
-  if (m && self) m->PickBooster(Utils::RoundToInt(self->transform().position()));
+  // The booster's own cell: the touch comes while the cube still rolls in, and
+  // its rounded position may still be the cell it comes from.
+  if (m && self) m->PickBooster(Utils::RoundToInt(newBooster->transform().position()));
   boosterSkill = BoosterSkillOf(*newBooster);
 }
 

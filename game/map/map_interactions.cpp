@@ -65,7 +65,10 @@ T* FindItem(GameObject* tile, ActorType kind) {
   std::vector<Actor*> actors;
   tile->GetComponentsInChildren<Actor>(actors, true);
   for (Actor* actor : actors) {
-    if (actor->actorType == kind) return actor->gameObject()->template AddComponent<T>();
+    if (actor->actorType != kind) continue;
+    T* added = actor->gameObject()->template AddComponent<T>();
+    added->actorType = kind;
+    return added;
   }
   return nullptr;
 }

@@ -202,6 +202,63 @@ TEST_F(GlRenderTest, ScreenshotWritesTheLastFrameAsPng) {
   std::filesystem::remove(file);
 }
 
+TEST_F(GlRenderTest, ScaledWorldIsStretchedOverTheScreenWhileTheUiStaysSharp) {
+  Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 1, 1);
+  ColoredCube({0, 0, 0}, Color(1, 0, 0, 1));
+  // A one-pixel white line down column 20 and a one-pixel row at y = 70.
+  const Color white(1, 1, 1, 1);
+  ui.vertices = {{{20, 0}, {0, 0}, white}, {{21, 0}, {1, 0}, white}, {{21, 90}, {1, 1}, white},
+                 {{20, 90}, {0, 1}, white}, {{0, 70}, {0, 0}, white}, {{160, 70}, {1, 0}, white},
+                 {{160, 71}, {1, 1}, white}, {{0, 71}, {0, 1}, white}};
+  ui.indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+  UiBatch batch;
+  batch.indexCount = 12;
+  ui.batches.push_back(batch);
+  // Pixels of the cube's edge row that are neither cube nor sky: the world's stretch.
+  auto blendedEdgePixels = [](const Image& image) {
+    int blended = 0;
+    for (int x = 30; x < kWidth; ++x) {  // right of the UI line
+      const Color c = image.GetPixel(x, 45);
+      blended += c != Color(1, 0, 0, 1) && c != Color(0, 0, 1, 1);
+    }
+    return blended;
+  };
+  for (const float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    Renderer::Main().settings().renderScale = scale;
+    const auto image = Frame();
+    ASSERT_EQ(image->width(), kWidth);  // the screen keeps its full size
+    ASSERT_EQ(image->height(), kHeight);
+    EXPECT_EQ(Renderer::Main().Stats().worldWidth, static_cast<int>(kWidth * scale));
+    EXPECT_EQ(image->GetPixel(80, 45), Color(1, 0, 0, 1));
+    EXPECT_EQ(image->GetPixel(2, 2), Color(0, 0, 1, 1));
+    // The UI is drawn at full resolution on top: its lines stay one pixel wide.
+    for (const int y : {5, 45, 85}) {
+      EXPECT_EQ(image->GetPixel(20, y), white);
+      EXPECT_EQ(image->GetPixel(19, y), Color(0, 0, 1, 1));
+      EXPECT_EQ(image->GetPixel(21, y), Color(0, 0, 1, 1));
+    }
+    EXPECT_EQ(image->GetPixel(100, 70), white);
+    EXPECT_EQ(image->GetPixel(100, 69), Color(0, 0, 1, 1));
+    EXPECT_EQ(image->GetPixel(100, 71), Color(0, 0, 1, 1));
+    if (scale == 1.0f) EXPECT_EQ(blendedEdgePixels(*image), 0);
+    else EXPECT_GT(blendedEdgePixels(*image), 0);
+    // Reading again composes the same picture.
+    Image again;
+    ASSERT_TRUE(Renderer::Main().ReadScreen(again));
+    EXPECT_EQ(again.pixels(), image->pixels());
+  }
+  const std::string file = ::testing::TempDir() + "render_gl_scaled_shot.png";
+  ASSERT_TRUE(Renderer::Main().CaptureScreenshot(file));
+  auto png = Textures::LoadPng(file);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width(), kWidth);
+  EXPECT_EQ(png->height(), kHeight);
+  EXPECT_EQ(png->GetPixel(20, 45), white);
+  std::filesystem::remove(file);
+}
+
 TEST_F(GlRenderTest, OpenGlEsContextDrawsTheSameImage) {
   RenderTest::TearDown();
   window.Close();

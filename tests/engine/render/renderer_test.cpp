@@ -2,6 +2,7 @@
 // and the component lists that feed it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -175,6 +176,54 @@ TEST_F(RendererTest, RenderingBeforeInitWarnsOnce) {
   Frame();
   Frame();
   EXPECT_EQ(capture.Count(LogLevel::Warning), 1u);
+}
+
+TEST_F(RendererTest, RenderScaleSizesTheWorldImageAndFallsBackOutsideItsRange) {
+  MakeCamera({0, 0, -10}, {0, 0, 0});
+  struct Case {
+    float scale;
+    int width, height;
+    bool warns;
+  };
+  const Case cases[] = {
+      {1.0f, 160, 90, false},  {0.75f, 120, 68, false}, {0.5f, 80, 45, false},
+      {0.25f, 40, 23, false},  {0.1f, 40, 23, true},    {0.0f, 40, 23, true},
+      {1.5f, 160, 90, true},   {std::nanf(""), 160, 90, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    Renderer::Main().InitNull(160, 90);  // a fresh renderer warns again
+    Renderer::Main().settings().renderScale = c.scale;
+    LogCapture capture;
+    Frame();
+    Frame();
+    EXPECT_EQ(Renderer::Main().Stats().worldWidth, c.width);
+    EXPECT_EQ(Renderer::Main().Stats().worldHeight, c.height);
+    EXPECT_EQ(backend().worldWidth(), c.width);
+    EXPECT_EQ(capture.Count(LogLevel::Warning), c.warns ? 1u : 0u);  // once, not every frame
+    Image screen;
+    ASSERT_TRUE(Renderer::Main().ReadScreen(screen));
+    EXPECT_EQ(screen.width(), 160);  // the screen keeps its size whatever the world's
+    EXPECT_EQ(screen.height(), 90);
+  }
+}
+
+TEST_F(RendererTest, ShadowCastersAreKeptOnlyWhenTheirShadowCanReachTheView) {
+  MakeCamera({0, 6, -6}, {0, 0, 0});
+  GameObject* sun = GameObject::Create(scene, "Sun");
+  sun->AddComponent<Light>();
+  sun->transform().LookAt({1, -1, 0});  // down and towards +x
+  MakeRenderer("Builtin/Cube", {0, 1, 0}, "seen");
+  // Out of view on the left, high up: its shadow falls back into view.
+  MakeRenderer("Builtin/Cube", {-7, 5, 0}, "shadow in view");
+  // Inside the shadow map's square but out of view, and so is its shadow.
+  MakeRenderer("Builtin/Cube", {14, 1, 0}, "shadow out of view");
+  Frame();
+  size_t casters = 0;
+  for (const auto& d : backend().draws())
+    if (d.kind == NullBackend::Kind::Shadow) casters += d.instances;
+  EXPECT_EQ(casters, 2u);
+  EXPECT_EQ(Renderer::Main().Stats().instances, 1);
 }
 
 class ParticleTest : public RendererTest {

@@ -243,6 +243,35 @@ TEST_F(MapInteractionsTest, TheCoinBackstopNeverCutsALongBurstShort) {
   EXPECT_EQ(CountRoots("gold_coin"), 0u);
 }
 
+// The shipped templates tag chests, flowers and trees with the plain actor
+// kind only; the map gives them their prop behaviour when it first needs it.
+TEST_F(MapInteractionsTest, TheShippedPropTemplatesOpenPickAndFall) {
+  Resources::Clear();
+  Resources::SetRoot(DD_TEST_ASSETS_DIR);
+  const IntVec2 chestCell = kInside, flowerCell = kInside + IntVec2(1, 0), treeCell = kInside + IntVec2(2, 0),
+                keyCell = kInside + IntVec2(3, 0);
+  Lay({{chestCell, TileType::CHEST}, {flowerCell, TileType::FLOWER}, {treeCell, TileType::TREE}, {keyCell, TileType::KEY}});
+
+  map->OpenChest(2, chestCell);
+  Chest* chest = TileAt(chestCell)->GetComponentInChildren<Chest>();
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(chest->actorType, ActorType::Chest);
+  GameObject* lid = chest->gameObject()->Find("top");
+  ASSERT_NE(lid, nullptr);
+
+  const Ref<GameObject> flower(TileAt(flowerCell)->children().front());
+  map->PickFlower(flowerCell, 1);
+  GameObject* tree = TileAt(treeCell)->children().front();
+  map->CutTree(treeCell);
+  map->PickKey(keyCell);
+  TickFor(0.7);
+  EXPECT_LT(math::Angle(lid->transform().localRotation(), math::AngleAxis(-120.0f, math::kRight)), 0.5f);
+  EXPECT_FALSE(flower.Alive());
+  EXPECT_TRUE(InPool(tree));
+  EXPECT_EQ(manager->session->keyCount(), 1);
+  EXPECT_EQ(coinEvents, (std::vector<int>{1, 1, 1}));
+}
+
 // --- Flowers, keys, boosters ---------------------------------------------------------------------------
 
 TEST_F(MapInteractionsTest, PickFlowerRemovesTheFlowerAndPaysAtItsCell) {
