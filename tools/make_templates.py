@@ -181,14 +181,14 @@ for n in ("01", "02"):
         {"name": "default", "components": [renderer("Floors/cloud_" + n, shadows=False)]}]})
 
 # --------------------------------------------------------------------------
-# Cube characters: root (collider) -> anchor (the turning pivot, at the
+# Cube characters: root (collider, Cube) -> anchor (the turning pivot, at the
 # cube's centre) -> default (the look).
 
 CUBES = ["android", "castle", "cat", "chicken", "ghost", "gou01", "gou02", "turtle", "penguin", "alien", "princess",
          "panzer", "treant", "lion", "owl", "knight", "bronman", "godzilla", "beaver"]
 for cube in CUBES:
     template("Cubes/" + cube, {
-        "components": [trigger((0, 0, 0), (0.8, 0.8, 0.8))],
+        "components": [trigger((0, 0, 0), (0.8, 0.8, 0.8)), {"type": "Cube"}],
         "children": [{"name": "anchor", "children": [
             {"name": "default", "components": [renderer("Cubes/" + cube)]}]}]})
 
