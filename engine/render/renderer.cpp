@@ -3,6 +3,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <unordered_map>
 
@@ -177,34 +178,25 @@ Camera* Renderer::MainCamera() const {
 }
 
 void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out) {
-  out.clear();
-  struct GroupKey {
-    const Mesh* mesh;
-    const Material* material;
-    bool receive;
-    bool blended;
-    bool operator==(const GroupKey&) const = default;
-  };
-  struct GroupKeyHash {
-    size_t operator()(const GroupKey& k) const {
-      return std::hash<const void*>()(k.mesh) * 31 ^ std::hash<const void*>()(k.material) ^ (k.receive ? 7 : 0) ^
-             (k.blended ? 13 : 0);
-    }
-  };
-  std::unordered_map<GroupKey, size_t, GroupKeyHash> index;
+  // The groups and their instance lists are kept from frame to frame (emptied,
+  // not freed), so a steady frame allocates nothing.
+  for (DrawGroup& g : out) {
+    g.instances.clear();
+    g.nearest = 1e30f;
+  }
   const Frustum frustum(camera.ViewProjectionMatrix());
   const Vec3 eye = camera.transform().position();
   auto groupFor = [&](const GroupKey& key) -> DrawGroup& {
-    auto [it, added] = index.try_emplace(key, out.size());
-    if (added) {
-      DrawGroup& g = out.emplace_back();
-      g.mesh = key.mesh;
-      g.material = key.material;
-      g.receiveShadows = key.receive;
-      g.blended = key.blended;
-      g.nearest = 1e30f;
-    }
-    return out[it->second];
+    auto it = groupIndex_.find(key);
+    if (it != groupIndex_.end() && it->second < out.size() && KeyOf(out[it->second]) == key) return out[it->second];
+    DrawGroup& g = out.emplace_back();
+    g.mesh = key.mesh;
+    g.material = key.material;
+    g.receiveShadows = key.receive;
+    g.blended = key.blended;
+    g.nearest = 1e30f;
+    groupIndex_[key] = out.size() - 1;
+    return g;
   };
 
   for (MeshRenderer* r : renderers_) {
@@ -242,17 +234,27 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
     }
   }
 
-  std::erase_if(out, [](const DrawGroup& g) { return g.instances.empty(); });
-  // Opaque first, tall models (props) before flat ones (floors), each near to far,
-  // so the depth test rejects hidden floor pixels before they are shaded.
-  // Blended groups last, far to near.
-  std::stable_sort(out.begin(), out.end(), [](const DrawGroup& a, const DrawGroup& b) {
+  // Empty groups last (kept for later frames). Opaque first, tall models (props)
+  // before flat ones (floors), each near to far, so the depth test rejects hidden
+  // floor pixels before they are shaded. Blended groups last, far to near.
+  // A total order, so the plain sort (which needs no buffer) is deterministic.
+  std::sort(out.begin(), out.end(), [](const DrawGroup& a, const DrawGroup& b) {
+    if (a.instances.empty() || b.instances.empty()) {
+      // An empty group's mesh may be gone (models reloaded): never look into it.
+      if (a.instances.empty() != b.instances.empty()) return b.instances.empty();
+      return std::tie(a.mesh, a.material, a.receiveShadows, a.blended) <
+             std::tie(b.mesh, b.material, b.receiveShadows, b.blended);
+    }
     if (a.blended != b.blended) return !a.blended;
-    if (a.blended) return a.nearest > b.nearest;
+    if (a.blended && a.nearest != b.nearest) return a.nearest > b.nearest;
     const float ha = a.mesh->bounds().max.y, hb = b.mesh->bounds().max.y;
     if (ha != hb) return ha > hb;
-    return a.material < b.material;
+    if (a.material != b.material) return a.material < b.material;
+    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    return a.receiveShadows < b.receiveShadows;
   });
+  for (size_t i = 0; i < out.size(); ++i) groupIndex_[KeyOf(out[i])] = i;
+  while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) out.pop_back();
   for (DrawGroup& g : out) {
     if (g.blended || g.instances.size() < 2) continue;
     std::sort(g.instances.begin(), g.instances.end(), [&eye](const InstanceData& a, const InstanceData& b) {
@@ -323,7 +325,8 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
   const Frustum view(focus.ViewProjectionMatrix());
   const float maxReach = 2.0f * std::max(1.0f, settings_.shadowDistance);
   const float descent = -lightDirection.y;
-  std::unordered_map<const Mesh*, std::vector<InstanceData>> casters;
+  auto& casters = shadowCasters_;  // kept between frames: emptied, not freed
+  for (auto& [mesh, list] : casters) list.clear();
   for (MeshRenderer* r : renderers_) {
     if (!r->castShadows || !InScene(r, scene)) continue;
     if (!(focus.cullingMask & Layers::Mask(r->gameObject()->layer()))) continue;
@@ -341,6 +344,7 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
   }
   backend_->BeginShadowPass(settings_.shadowMapSize);
   for (auto& [mesh, instances] : casters) {
+    if (instances.empty()) continue;
     backend_->DrawShadowCasters(*mesh, instances.data(), instances.size(), lightViewProj);
     ++stats_.shadowDrawCalls;
     stats_.triangles += static_cast<int64_t>(mesh->triangleCount() * instances.size());
@@ -368,6 +372,7 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
   CollectGroups(camera, scene, groups_);
   backend_->BeginCameraPass(pass);
   for (const DrawGroup& g : groups_) {
+    if (g.instances.empty()) break;  // the empty ones are sorted last
     MeshDraw draw;
     draw.mesh = g.mesh;
     draw.material = g.material;

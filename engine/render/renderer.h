@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/image.h"
@@ -143,6 +144,24 @@ class Renderer {
 
   // Reused between frames so a steady frame allocates nothing.
   std::vector<DrawGroup> groups_;
+  // Persistent lookups of the draw lists, so steady frames do not allocate.
+  struct GroupKey {
+    const Mesh* mesh;
+    const Material* material;
+    bool receive;
+    bool blended;
+    bool operator==(const GroupKey&) const = default;
+  };
+  struct GroupKeyHash {
+    size_t operator()(const GroupKey& k) const {
+      return std::hash<const void*>()(k.mesh) * 31 ^ std::hash<const void*>()(k.material) ^ (k.receive ? 7 : 0) ^
+             (k.blended ? 13 : 0);
+    }
+  };
+  static GroupKey KeyOf(const DrawGroup& g) { return {g.mesh, g.material, g.receiveShadows, g.blended}; }
+  static constexpr size_t kMaxIdleGroups = 256;  // empty groups kept around before they are dropped
+  std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex_;
+  std::unordered_map<const Mesh*, std::vector<InstanceData>> shadowCasters_;
   std::vector<InstanceData> casterScratch_;
 };
 
