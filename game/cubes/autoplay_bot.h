@@ -58,11 +58,6 @@ class AutoplayBot : public engine::Component {
 
   // The move the bot makes next from `cell`: North, West or East.
   MapDir PlanFrom(IntVec2 cell) const;
-  // The leader has headed for `cell`. Whatever a cell of the leader's row
-  // still seems to hold once it stood there (an item it could not take, a
-  // tile kind left behind) is worth nothing more: such a lure would pull it
-  // to and fro along the row for good.
-  void MarkVisited(IntVec2 cell);
 
  private:
   void ReleaseTap();
@@ -73,6 +68,11 @@ class AutoplayBot : public engine::Component {
   // Whether the leader may enter `cell` and survive it.
   bool Passable(IntVec2 cell) const;
   float ValueOf(IntVec2 cell) const;
+  // The leader has headed for `cell`. Whatever a cell of the leader's row
+  // still seems to hold once it stood there (an item it could not take, a
+  // tile kind left behind) is worth nothing more: such a lure would pull it
+  // to and fro along the row for good.
+  void MarkVisited(IntVec2 cell);
   bool Visited(IntVec2 cell) const;
 
   GameManager* gameManager();

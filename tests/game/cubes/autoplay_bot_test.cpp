@@ -63,6 +63,46 @@ TEST_F(Autoplay, ATreeAheadIsSteppedAroundWithATap) {
   EXPECT_FALSE(controller->leftPressed || controller->rightPressed) << "taps, not holds";
 }
 
+// A swamp row: water straight ahead of a cell that still says it holds
+// something though the leader cannot take it (a booster tile whose booster is
+// gone, a key tile without its key). Going round by that cell looks better
+// than straight on; once the leader stood there it must not keep returning.
+struct Lure {
+  const char* name;
+  TileType kind;
+};
+
+class AutoplayLures : public Autoplay, public ::testing::WithParamInterface<Lure> {};
+
+TEST_P(AutoplayLures, ACellThatKeepsItsValueDoesNotHoldTheLeaderInItsRow) {
+  Cube* leader = StartRun();
+  map->ShowMapAt(kStart);  // plain floor tiles: the lure below is a cell kind with nothing on it
+  SetCell(kStart + IntVec2(-1, 0), GetParam().kind);
+  SetCell(kStart + IntVec2(-1, 1), TileType::HOLE);
+  SetCell(kStart + IntVec2(-2, 2), TileType::TREE);  // and straight on is a little better from here
+  AutoplayBot* bot = AddBot();
+  Frames(1);
+  ASSERT_EQ(bot->PlanFrom(kStart), MapDir::West) << "the lure is worth the way round";
+
+  int sideSteps = 0;
+  MapDir last = MapDir::None;
+  for (int frame = 0; frame < 180; ++frame) {
+    Frames(1);
+    if (leader->IsRolling() && leader->moveDirAlt != last) {
+      last = leader->moveDirAlt;
+      if (last == MapDir::West || last == MapDir::East) ++sideSteps;
+    }
+  }
+  ASSERT_FALSE(leader->IsFallingOrDead());
+  EXPECT_GE(CellOf(leader).y, kStart.y + 8) << "three seconds of going North, less a few side steps";
+  EXPECT_LE(sideSteps, 3) << "to the lure, back, and then North";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, AutoplayLures,
+                         ::testing::Values(Lure{"BoosterTileWithoutItsBooster", TileType::BOOSTER_LOG},
+                                           Lure{"KeyTileWithoutItsKey", TileType::KEY}),
+                         [](const ::testing::TestParamInfo<Lure>& row) { return std::string(row.param.name); });
+
 TEST_F(Autoplay, PlaysASeededGeneratedMapForward) {
   // The map of a real run: generated stages, the map's own per-frame work.
   map->Clear();
