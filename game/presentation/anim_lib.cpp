@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/core/func_runner.h"
 #include "game/map/res_keeper.h"
+#include "game/presentation/utils.h"
 
 namespace dapple {
 
@@ -26,14 +27,6 @@ namespace {
 constexpr float kCoinFlightSeconds = 0.6f;   // in the air before it bursts
 constexpr float kCoinBackstopSeconds = 5.0f;  // gone by then whatever happens
 
-// A unit direction in the ground plane at an angle drawn from [minDeg, maxDeg]; 0 points along +x, 90 along +z.
-Vec3 RandomPlanarDir(float minDeg, float maxDeg) {
-  const float a = engine::Random::Global().Range(minDeg, maxDeg) * engine::math::kDeg2Rad;
-  return Vec3(std::cos(a), 0, std::sin(a));
-}
-
-float RandomSign() { return engine::Random::Global().Value() < 0.5f ? -1.0f : 1.0f; }
-
 }  // namespace
 
 engine::GameObject* AnimLib::CreateCoin(const Vec3& position, const Vec2& angleRange, const Vec2& distRange) {
@@ -44,11 +37,11 @@ engine::GameObject* AnimLib::CreateCoin(const Vec3& position, const Vec2& angleR
   if (auto* body = coin->GetComponent<engine::Rigidbody>()) {
     body->detectCollisions = false;
     coin->transform().SetRotation(engine::math::AngleAxis(random.Range(0.0f, 360.0f), engine::math::kUp));
-    const Vec3 d = RandomPlanarDir(angleRange.x, angleRange.y);
+    const Vec3 d = Utils::RandomPlanarDir(angleRange.x, angleRange.y);
     const float s = random.Range(distRange.x, distRange.y);
     body->velocity = Vec3(d.x * s, random.Range(6.0f, 8.0f), d.z * s);
-    body->angularVelocity = Vec3(random.Range(10.0f, 14.0f) * RandomSign(), random.Range(10.0f, 14.0f) * RandomSign(),
-                                 random.Range(10.0f, 14.0f) * RandomSign());
+    body->angularVelocity = Vec3(random.Range(10.0f, 14.0f) * Utils::RandomSign(), random.Range(10.0f, 14.0f) * Utils::RandomSign(),
+                                 random.Range(10.0f, 14.0f) * Utils::RandomSign());
   }
   // The burst may sit on a child of the coin.
   auto* particles = coin->GetComponentInChildren<engine::ParticleSystem>(true);
