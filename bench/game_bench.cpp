@@ -32,7 +32,7 @@
 #include "engine/tween/tween_service.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
-#include "game/core/game_registration.h"
+#include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
 
 namespace {

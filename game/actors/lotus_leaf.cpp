@@ -4,7 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "game/actors/creature_calls.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/find_singleton.h"
 #include "game/map/grid_utils.h"

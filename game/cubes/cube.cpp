@@ -15,7 +15,7 @@
 #include "game/actors/bullet_straight.h"
 #include "game/core/func_runner.h"
 #include "game/core/game_event_manager.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/grid_utils.h"
 #include "game/map/map.h"

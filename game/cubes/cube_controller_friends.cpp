@@ -10,7 +10,7 @@
 #include "engine/core/random.h"
 #include "game/core/func_runner.h"
 #include "game/core/game_event_manager.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/map.h"
 #include "game/map/map_utils.h"

@@ -15,7 +15,7 @@
 #include "game/actors/actor.h"
 #include "game/actors/booster.h"
 #include "game/actors/bullet_straight.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/cubes/cube_contact_target.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/map.h"

@@ -2,7 +2,7 @@
 
 #include "engine/input/input.h"
 #include "engine/scene/scene.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
 
 namespace dapple {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 #include "game/cubes/cube_spec.h"
 
 namespace dapple {

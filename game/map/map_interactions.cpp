@@ -17,7 +17,7 @@
 #include "game/actors/tree.h"
 #include "game/core/func_runner.h"
 #include "game/core/game_event_manager.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/map/find_singleton.h"
 #include "game/map/grid_utils.h"
 #include "game/map/map.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/l10n/localization.h"
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 #include "game/data/player_data.h"
 #include "game/ui/loading_ui.h"
 #include "game/ui/ui_manager.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/core/game_event_manager.h"
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 #include "game/data/player_data.h"
 #include "game/ui/view_services.h"
 

@@ -7,7 +7,7 @@
 #include "engine/l10n/localization.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_spec.h"
 #include "game/data/player_data.h"

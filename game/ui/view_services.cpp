@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/app_services.h"
 #include "engine/resources/resources.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/map/map_pool_manager.h"
 #include "game/presentation/audio_manager.h"
 
@@ -28,6 +28,21 @@ ViewServices RealGame() {
   s.showRewardVideo = [](const std::string& placement, std::function<void(bool)> done) {
     engine::Log::Warning("[ViewServices] no reward video service yet; '" + placement + "' not shown");
     if (done) done(false);
+  };
+  s.isInterstitialReady = [] { return false; };
+  s.showInterstitial = [] {};
+  s.buyCoin = [](int tier, std::function<void(bool)>) {
+    engine::Log::Warning("[ViewServices] no store yet; coin pack " + std::to_string(tier) + " not ordered");
+  };
+  s.buyCube = [](const std::string& id, std::function<void(bool)>) {
+    engine::Log::Warning("[ViewServices] no store yet; cube '" + id + "' not ordered");
+    return false;
+  };
+  s.restorePurchases = [](std::function<void()>) {};
+  s.hasTag = [](const std::string&) { return false; };
+  s.exitThroughPlatform = [] { engine::AppServices::Main().Quit(); };
+  s.share = [](const std::string&, const std::string& imagePath, const std::string&) {
+    engine::Log::Info("[ViewServices] share picture written to " + imagePath);
   };
   s.quitApplication = [] { engine::AppServices::Main().Quit(); };
   return s;

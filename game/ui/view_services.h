@@ -33,10 +33,28 @@ struct ViewServices {
   // Music of a run.
   std::function<void()> startMusic;
 
-  // Reward videos belong to the store facade. Until it exists no video is
-  // ever ready, so the offers that need one stay hidden.
+  // The store, advert and channel facade. Until the platform services are
+  // wired in, no video or interstitial is ever ready, no purchase is ever
+  // reported as done and no channel tag is set, so the offers that need them
+  // stay hidden and nothing is granted or charged that did not happen.
+  // Callbacks may arrive late (after the asking view closed): views hand in
+  // callbacks that hold them by weak reference only.
   std::function<bool(const std::string& placement)> isRewardVideoReady;
   std::function<void(const std::string& placement, std::function<void(bool success)> done)> showRewardVideo;
+  std::function<bool()> isInterstitialReady;
+  std::function<void()> showInterstitial;
+  // Coin pack by index into the store's coin tiers; `done` is called with true
+  // once per granted purchase and never on a failed or cancelled payment.
+  std::function<void(int tierIndex, std::function<void(bool success)> done)> buyCoin;
+  // A cube by its key; false when the key is not a product (nothing ordered).
+  std::function<bool(const std::string& cubeResId, std::function<void(bool success)> done)> buyCube;
+  std::function<void(std::function<void()> done)> restorePurchases;
+  // Channel configuration tags ("HealthyGame", "ExitFromAndroid", "PaidDownload", ...); never throws.
+  std::function<bool(const std::string& tag)> hasTag;
+  // Leaving through the platform (channels with "ExitFromAndroid").
+  std::function<void()> exitThroughPlatform;
+  // The native share: text, the picture's path and a subject.
+  std::function<void(const std::string& text, const std::string& imagePath, const std::string& subject)> share;
 
   // Leaving the application (the back key on the preview).
   std::function<void()> quitApplication;

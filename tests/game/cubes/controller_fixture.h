@@ -29,7 +29,7 @@
 #include "game/actors/weather_system.h"
 #include "game/core/func_runner.h"
 #include "game/core/game_event_manager.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/core/global.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_controller.h"

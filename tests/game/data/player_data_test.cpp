@@ -6,7 +6,7 @@
 
 #include "engine/prefs/preference_store.h"
 #include "engine/scene/scene.h"
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 #include "game/data/player_data.h"
 
 using namespace engine;

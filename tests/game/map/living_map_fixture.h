@@ -12,7 +12,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/render_components.h"
 #include "game/actors/weather_system.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/core/global.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_controller.h"

@@ -10,7 +10,7 @@
 
 #include "engine/ui/text.h"
 #include "game/core/game_event_manager.h"
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 #include "game/ui/views.h"
 #include "ui_test_scene.h"
 

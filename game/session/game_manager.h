@@ -10,7 +10,7 @@
 
 #include "engine/core/object.h"
 #include "engine/scene/game_object.h"
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 #include "game/core/singleton.h"
 #include "game/map/int_vec2.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"

@@ -1,4 +1,4 @@
-#include "game/core/game_registration.h"
+#include "game/session/game_registration.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +9,7 @@
 #include "game/actors/weather_system.h"
 #include "game/core/func_runner.h"
 #include "game/core/game_event_manager.h"
-#include "game/core/game_manager.h"
+#include "game/session/game_manager.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/controls_registration.h"
 #include "game/cubes/cube_controller.h"

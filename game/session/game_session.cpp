@@ -1,4 +1,4 @@
-#include "game/core/game_session.h"
+#include "game/session/game_session.h"
 
 #include "game/core/game_event_manager.h"
 #include "game/data/player_data.h"
