@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <numeric>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/app_services.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/prefs/profile_file.h"
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/textures.h"
@@ -51,20 +54,81 @@ App::~App() = default;
 
 std::string App::ProfileFolder() const {
   if (!options_.prefsDir.empty()) return options_.prefsDir;
-  char* path = SDL_GetPrefPath("DappleDash", "DappleDash");
+  // No organisation folder: the profile lives in ".../DappleDash/".
+  char* path = SDL_GetPrefPath("", "DappleDash");
   if (!path) {
     Log::Warning(std::string("[App] No per-user data folder (") + SDL_GetError() + "); using ./profile");
     return "profile";
   }
   std::string folder(path);
   SDL_free(path);
+  // Earlier builds used ".../DappleDash/DappleDash/"; its profile moves up once.
+  std::string error;
+  if (!engine::ProfileFile::MoveFromOldFolder(std::filesystem::path(folder) / "DappleDash", folder,
+                                              engine::PreferenceStore::kDefaultFileName, error)) {
+    Log::Warning("[App] Could not move the profile from the old folder: " + error + "; it stays there");
+  }
   return folder;
 }
 
-bool App::StartUp() {
+// The assets folder: --assets, else DD_ASSETS_DIR, else the packaged one.
+// Empty (with `error`) when the chosen folder holds no scenes.
+static std::string ChooseAssetsFolder(const std::string& flag, std::string& error) {
+  std::string source = "--assets";
+  std::string folder = flag;
+  if (folder.empty()) {
+    const char* env = std::getenv("DD_ASSETS_DIR");
+    if (env && *env) {
+      folder = env;
+      source = "DD_ASSETS_DIR";
+    } else {
+      folder = DD_ASSETS_DIR;
+      source = "the packaged assets";
+    }
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    error = "assets folder '" + folder + "' (from " + source + ") is not a folder";
+    return {};
+  }
+  if (!std::filesystem::is_directory(std::filesystem::path(folder) / "scenes", ec)) {
+    error = "assets folder '" + folder + "' (from " + source + ") has no scenes/ folder";
+    return {};
+  }
+  return folder;
+}
+
+// Names of the scenes under <assets>/scenes/, sorted.
+static std::vector<std::string> SceneNames(const std::filesystem::path& assets) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(assets / "scenes", ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A start-up problem for the person who typed the command: one line, and the exit code.
+int App::Fail(int code, const std::string& message) {
+  std::cerr << "dappledash: " << message << std::endl;
+  return code;
+}
+
+int App::StartUp() {
   engine::LogLevel level = engine::LogLevel::Info;
   engine::Log::ParseLevel(options_.logLevel, level);
   Log::SetLevel(level);
+
+  std::string assetsError;
+  const std::string assets = ChooseAssetsFolder(options_.assetsDir, assetsError);
+  if (assets.empty()) return Fail(2, assetsError);
+  const std::vector<std::string> scenes = SceneNames(assets);
+  if (std::find(scenes.begin(), scenes.end(), options_.scene) == scenes.end()) {
+    std::string list;
+    for (const std::string& name : scenes) list += (list.empty() ? "" : ", ") + name;
+    return Fail(2, "unknown scene '" + options_.scene + "'; the scenes are: " + list);
+  }
 
   if (options_.seed) {
     engine::Random::SetGlobal(&seeded_);
@@ -73,7 +137,7 @@ bool App::StartUp() {
   engine::Time::Reset();
 
   auto& services = engine::AppServices::Main();
-  services.SetAssetsPath(DD_ASSETS_DIR);
+  services.SetAssetsPath(assets);
   services.SetPersistentDataPath(ProfileFolder());
   Log::Info("[App] Assets: " + services.AssetsPath().string() + "; profile: " + services.PersistentDataPath().string());
 
@@ -95,6 +159,10 @@ bool App::StartUp() {
   engine::RegisterUiComponents();
   RegisterGameComponents();
   Log::Info("[App] Components registered");
+  // A broken scene template is a start-up error, not an empty scene for ever.
+  if (!engine::Resources::LoadTemplate("scenes/" + options_.scene)) {
+    return Fail(1, "scene '" + options_.scene + "' cannot be built (see the error above)");
+  }
 
   headless_ = options_.headless;
   if (!headless_) {
@@ -139,7 +207,7 @@ bool App::StartUp() {
     bot_ = player->AddComponent<AutoplayBot>();
     Log::Info("[App] Autoplay: a bot plays");
   }
-  return true;
+  return 0;
 }
 
 void App::WireFrame() {
@@ -186,7 +254,10 @@ static nlohmann::json Summary(const engine::FrameStats& stats) {
 }
 
 int App::Run() {
-  if (!StartUp()) return 1;
+  if (const int failure = StartUp(); failure != 0) {
+    ShutDown();
+    return failure;
+  }
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   int frame = 0;
@@ -209,9 +280,12 @@ int App::Run() {
       std::this_thread::sleep_until(next);
     }
   }
+  int exitCode = 0;
   if (!options_.screenshot.empty()) {
     if (engine::Renderer::Main().CaptureScreenshot(options_.screenshot)) {
       Log::Info("[App] Screenshot written to " + options_.screenshot);
+    } else {
+      exitCode = Fail(1, "screenshot '" + options_.screenshot + "' was not written");
     }
   }
   if (options_.frames) {
@@ -228,12 +302,12 @@ int App::Run() {
     std::cout << summary.dump() << std::endl;
   }
   ShutDown();
-  return 0;
+  return exitCode;
 }
 
 void App::ShutDown() {
   engine::AppServices::Main().NotifyQuitting();
-  engine::PreferenceStore::Main().Save();
+  if (engine::PreferenceStore::Main().IsOpen()) engine::PreferenceStore::Main().Save();
   if (scene_) scene_->Clear();
   engine::TweenService::Main().Reset();
   engine::AudioSystem::Main().Shutdown();

@@ -28,7 +28,9 @@ class App {
   int Run();
 
  private:
-  bool StartUp();
+  // 0 when the game can run, else the exit code (the reason is already printed).
+  int StartUp();
+  static int Fail(int code, const std::string& message);
   void ShutDown();
   void WireFrame();
   std::string ProfileFolder() const;

@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     std::fputs(engine::CommandLine::Usage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("dappledash %s\n", DD_VERSION);
+    return 0;
+  }
   dapple::App app(std::move(options));
   return app.Run();
 }

@@ -1,6 +1,7 @@
 #include "engine/app/command_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/log.h"
@@ -8,17 +9,19 @@
 namespace engine {
 namespace {
 
-bool ParseInt(const std::string& text, long long& out) {
+// Whole decimal numbers only: no sign for unsigned, no spaces, no trailing text.
+template <class T>
+bool ParseWhole(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
+  return ec == std::errc() && ptr == end && !text.empty();
 }
 
 bool ParseDouble(const std::string& text, double& out) {
   if (text.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size();
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 }  // namespace
@@ -34,24 +37,44 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       out = args[++i];
       return true;
     };
+    // A whole number in [low, high]; the message says which range was wanted.
+    auto ranged = [&](long long low, long long high, long long& out) {
+      std::string v;
+      if (!value(v)) return false;
+      if (!ParseWhole(v, out) || out < low || out > high) {
+        error = flag + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                ", got '" + v + "'";
+        return false;
+      }
+      return true;
+    };
     std::string v;
+    long long n = 0;
     if (flag == "--headless") {
       headless = true;
     } else if (flag == "--autoplay") {
       autoplay = true;
     } else if (flag == "--help" || flag == "-h") {
       help = true;
-    } else if (flag == "--frames" || flag == "--seed" || flag == "--width" || flag == "--height") {
+    } else if (flag == "--version") {
+      version = true;
+    } else if (flag == "--frames") {
+      if (!ranged(0, kMaxFrames, n)) return false;
+      frames = static_cast<int>(n);
+    } else if (flag == "--width") {
+      if (!ranged(kMinSize, kMaxSize, n)) return false;
+      width = static_cast<int>(n);
+    } else if (flag == "--height") {
+      if (!ranged(kMinSize, kMaxSize, n)) return false;
+      height = static_cast<int>(n);
+    } else if (flag == "--seed") {
       if (!value(v)) return false;
-      long long n = 0;
-      if (!ParseInt(v, n) || n < 0) {
-        error = flag + " wants a whole number >= 0, got '" + v + "'";
+      uint64_t s = 0;
+      if (!ParseWhole(v, s)) {
+        error = "--seed wants a whole number from 0 to " + std::to_string(UINT64_MAX) + ", got '" + v + "'";
         return false;
       }
-      if (flag == "--frames") frames = static_cast<int>(n);
-      else if (flag == "--seed") seed = static_cast<uint64_t>(n);
-      else if (flag == "--width") width = static_cast<int>(n);
-      else height = static_cast<int>(n);
+      seed = s;
     } else if (flag == "--dt") {
       if (!value(v)) return false;
       double d = 0;
@@ -60,19 +83,22 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
         return false;
       }
       dt = d;
-    } else if (flag == "--prefs") {
-      if (!value(prefsDir)) return false;
+    } else if (flag == "--prefs" || flag == "--assets" || flag == "--screenshot") {
+      if (!value(v)) return false;
+      if (v.empty()) {
+        error = flag + " wants a path, got an empty one";
+        return false;
+      }
+      (flag == "--prefs" ? prefsDir : flag == "--assets" ? assetsDir : screenshot) = v;
     } else if (flag == "--log-level") {
       if (!value(logLevel)) return false;
       LogLevel level;
       if (!Log::ParseLevel(logLevel, level)) {
-        error = "--log-level wants info, warning, error or none, got '" + logLevel + "'";
+        error = "--log-level wants debug, info, warning, error or none, got '" + logLevel + "'";
         return false;
       }
     } else if (flag == "--scene") {
       if (!value(scene)) return false;
-    } else if (flag == "--screenshot") {
-      if (!value(screenshot)) return false;
     } else {
       error = "unknown flag '" + flag + "'";
       return false;
@@ -84,15 +110,19 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
 std::string CommandLine::Usage() {
   return "usage: dappledash [flags]\n"
          "  --headless         no window, silent; the game runs all the same\n"
-         "  --frames N         quit after N frames and print a JSON summary line\n"
-         "  --dt S             fixed frame time in seconds instead of the wall clock\n"
+         "  --frames N         quit after N frames (0.." + std::to_string(kMaxFrames) + ") and print a JSON summary line\n"
+         "  --dt S             fixed frame time in seconds (0, 1] instead of the wall clock\n"
          "  --seed N           seed the random source (unseeded without)\n"
          "  --prefs DIR        profile folder instead of the per-user default\n"
-         "  --log-level L      info, warning, error or none\n"
-         "  --scene NAME       scene to start (game, gallery)\n"
+         "  --assets DIR       assets folder instead of the packaged one (also DD_ASSETS_DIR)\n"
+         "  --log-level L      debug, info, warning, error or none (default info)\n"
+         "  --scene NAME       scene to start (default game; see assets/scenes/)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
-         "  --width W --height H  window size (default 1280x720)\n";
+         "  --width W --height H  window size, " + std::to_string(kMinSize) + ".." + std::to_string(kMaxSize) +
+         " pixels each (default 1280x720)\n"
+         "  --version          print the version and exit\n"
+         "  --help             print this and exit\n";
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
-// CommandLine: the binary's flags.
+// CommandLine: the binary's flags. Every value is checked here: a number out
+// of its range, a missing value or an unknown flag is an error that names the
+// flag and what it accepts (the binary exits with code 2).
 #pragma once
 
 #include <cstdint>
@@ -9,11 +11,17 @@
 namespace engine {
 
 struct CommandLine {
+  // The accepted ranges of the numeric flags.
+  static constexpr long long kMaxFrames = 1'000'000'000;
+  static constexpr int kMinSize = 64;     // window and screenshot side, pixels
+  static constexpr int kMaxSize = 7680;
+
   bool headless = false;
   std::optional<int> frames;      // quit after this many frames
   std::optional<double> dt;       // fixed frame time instead of the wall clock
   std::optional<uint64_t> seed;   // seed the random source; unseeded without
   std::string prefsDir;           // profile folder instead of the per-user default
+  std::string assetsDir;          // assets folder instead of the packaged one
   std::string logLevel = "info";
   std::string scene = "game";
   std::string screenshot;         // PNG of the last frame
@@ -21,6 +29,7 @@ struct CommandLine {
   int width = 1280;
   int height = 720;
   bool help = false;
+  bool version = false;
 
   // Parses argv; on a bad flag returns false and sets `error`.
   bool Parse(const std::vector<std::string>& args, std::string& error);

@@ -19,6 +19,7 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "[debug] ";
     case LogLevel::Info: return "[info] ";
     case LogLevel::Warning: return "[warning] ";
     case LogLevel::Error: return "[error] ";
@@ -28,6 +29,7 @@ const char* Prefix(LogLevel level) {
 
 }  // namespace
 
+void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -54,7 +56,8 @@ LogLevel Log::Level() {
 }
 
 bool Log::ParseLevel(std::string_view name, LogLevel& out) {
-  if (name == "info") out = LogLevel::Info;
+  if (name == "debug") out = LogLevel::Debug;
+  else if (name == "info") out = LogLevel::Info;
   else if (name == "warning") out = LogLevel::Warning;
   else if (name == "error") out = LogLevel::Error;
   else if (name == "none") out = LogLevel::None;
@@ -68,7 +71,7 @@ void Log::SetSink(Sink sink) {
 }
 
 LogCapture::LogCapture() : previousLevel_(Log::Level()) {
-  Log::SetLevel(LogLevel::Info);
+  Log::SetLevel(LogLevel::Debug);
   Log::SetSink([this](LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
   });

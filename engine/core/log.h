@@ -1,5 +1,7 @@
 // Log: three levels (info, warning, error) written to standard error, with a
 // settable threshold and an optional sink so tests can read what was logged.
+// Below them, debug lines are for developers and hidden at the default level
+// ("--log-level debug" shows them).
 #pragma once
 
 #include <functional>
@@ -9,12 +11,13 @@
 
 namespace engine {
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2, None = 3 };
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2, None = 3 };
 
 class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;
 
+  static void Debug(std::string_view text);
   static void Info(std::string_view text);
   static void Warning(std::string_view text);
   static void Error(std::string_view text);
@@ -23,14 +26,14 @@ class Log {
   // Lines below the threshold are dropped (the sink does not see them either).
   static void SetLevel(LogLevel level);
   static LogLevel Level();
-  // Parses "info", "warning", "error" or "none"; false when the name is unknown.
+  // Parses "debug", "info", "warning", "error" or "none"; false when the name is unknown.
   static bool ParseLevel(std::string_view name, LogLevel& out);
 
   // Replaces the default stderr output; an empty sink restores it.
   static void SetSink(Sink sink);
 };
 
-// Collects every logged line while it lives; used by tests.
+// Collects every logged line, debug lines included, while it lives; used by tests.
 class LogCapture {
  public:
   struct Line {

@@ -61,10 +61,28 @@ const Localization::Table* Localization::FindTable(const std::string& language, 
   if (assetsFolder_.empty()) return refuse("no assets folder set");
 
   const fs::path path = assetsFolder_ / "l10n" / (language + ".json");
+  // Only a regular file of a sane size: a FIFO or device would block or never end.
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) return refuse("no table '" + path.string() + "'");
+  if (!fs::is_regular_file(status)) return refuse("'" + path.string() + "' is not a regular file");
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxTableBytes) {
+    return refuse("'" + path.string() + "' is " + (ec ? ec.message() : "larger than " + std::to_string(kMaxTableBytes) +
+                                                                     " bytes"));
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return refuse("no table '" + path.string() + "'");
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  nlohmann::json document = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json document;
+  try {
+    document = nlohmann::json::parse(bytes);
+  } catch (const nlohmann::json::exception& e) {
+    // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+    std::string message = e.what();
+    if (const size_t bracket = message.find("] "); bracket != std::string::npos) message.erase(0, bracket + 2);
+    return refuse("'" + path.string() + "' is not valid JSON: " + message);
+  }
   if (!document.is_object()) return refuse("'" + path.string() + "' is not a JSON object of term texts");
 
   Table table;

@@ -21,6 +21,8 @@ namespace engine {
 class Localization {
  public:
   static constexpr std::string_view kFallbackLanguage = "English";
+  // A table larger than this is refused: the real ones are tens of kilobytes.
+  static constexpr uintmax_t kMaxTableBytes = 8u << 20;
 
   using LanguageChangedListener = std::function<void(const std::string& language)>;
 

@@ -2,10 +2,12 @@
 #include "engine/prefs/profile_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -69,24 +71,54 @@ bool SyncFolder(const fs::path& folder, std::string& error) {
   return ok;
 }
 
-bool ReadWhole(const fs::path& path, std::string& out, int& errorNumber) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Reads a regular file of at most `limit` bytes. On failure sets `problem`;
+// `unreadable` tells a read fault (the file is left alone) from a file that is
+// too large to be ours (treated as damaged).
+bool ReadWhole(const fs::path& path, size_t limit, std::string& out, int& errorNumber, std::string& problem,
+               bool& unreadable) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     errorNumber = errno;
+    problem = std::string("unreadable: ") + std::strerror(errorNumber);
+    unreadable = true;
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    errorNumber = 0;
+    problem = "not a regular file";
+    unreadable = true;
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) > limit) {
+    problem = "too large (" + std::to_string(info.st_size) + " bytes, the limit is " + std::to_string(limit) + ")";
+    unreadable = false;
+    ::close(fd);
     return false;
   }
   out.clear();
+  out.reserve(static_cast<size_t>(info.st_size));
   char buffer[16384];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       errorNumber = errno;
+      problem = std::string("unreadable: ") + std::strerror(errorNumber);
+      unreadable = true;
       ::close(fd);
       return false;
     }
     if (n == 0) break;
     out.append(buffer, static_cast<size_t>(n));
+    if (out.size() > limit) {  // grew while being read
+      problem = "too large (over " + std::to_string(limit) + " bytes)";
+      unreadable = false;
+      ::close(fd);
+      return false;
+    }
   }
   ::close(fd);
   return true;
@@ -96,9 +128,10 @@ bool ReadWhole(const fs::path& path, std::string& out, int& errorNumber) {
 bool CopyDurable(const fs::path& from, const fs::path& to, std::string& error) {
   std::string bytes;
   int errorNumber = 0;
-  if (!ReadWhole(from, bytes, errorNumber)) {
-    errno = errorNumber;
-    error = ErrnoText("cannot read", from);
+  std::string problem;
+  bool unreadable = false;
+  if (!ReadWhole(from, ProfileFile::kMaxFileBytes, bytes, errorNumber, problem, unreadable)) {
+    error = "cannot read '" + from.string() + "': " + problem;
     return false;
   }
   return WriteDurable(to, bytes, error);
@@ -141,51 +174,75 @@ ProfileFile::ReadResult ProfileFile::Decode(std::string_view bytes) {
     result.problem = "empty file (0 bytes)";
     return result;
   }
-  nlohmann::json document = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) {
-    result.problem = "not valid JSON (truncated or garbage, " + std::to_string(bytes.size()) + " bytes)";
+  if (bytes.size() > kMaxFileBytes) {
+    result.problem = "too large (" + std::to_string(bytes.size()) + " bytes)";
     return result;
   }
-  if (!document.is_object() || document.value("format", std::string()) != kFormatName) {
-    result.problem = "not a profile file (no \"format\": \"" + std::string(kFormatName) + "\")";
-    return result;
+  try {
+    // The depth check runs inside the library's own (iterative) parser, so
+    // nothing below ever recurses deeper than kMaxDepth.
+    bool tooDeep = false;
+    nlohmann::json document = nlohmann::json::parse(
+        bytes,
+        [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          if (depth > kMaxDepth) tooDeep = true;
+          return !tooDeep;
+        },
+        /*allow_exceptions=*/true);
+    if (tooDeep) {
+      result.problem = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+      return result;
+    }
+    auto format = document.is_object() ? document.find("format") : document.end();
+    if (!document.is_object() || format == document.end() || !format->is_string() ||
+        format->get_ref<const std::string&>() != kFormatName) {
+      result.problem = "not a profile file (no \"format\": \"" + std::string(kFormatName) + "\")";
+      return result;
+    }
+    auto version = document.find("version");
+    if (version == document.end() || !version->is_number_integer()) {
+      result.problem = "no format version";
+      return result;
+    }
+    if (version->get<int64_t>() != kFormatVersion) {
+      result.problem = "format version " + version->dump() + " is not the supported " + std::to_string(kFormatVersion);
+      return result;
+    }
+    auto checksum = document.find("sha256");
+    auto values = document.find("values");
+    if (checksum == document.end() || !checksum->is_string() || values == document.end()) {
+      result.problem = "no checksum or no values";
+      return result;
+    }
+    std::string payload = values->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (Sha256Hex(payload) != checksum->get<std::string>()) {
+      result.problem = "checksum mismatch";
+      return result;
+    }
+    result.status = Status::Ok;
+    result.payload = std::move(payload);
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, numbers out of range and the like; what() reads
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: ...".
+    std::string message = e.what();
+    if (const size_t bracket = message.find("] "); bracket != std::string::npos) message.erase(0, bracket + 2);
+    result.problem = "not valid JSON (" + std::to_string(bytes.size()) + " bytes: " + message + ")";
   }
-  auto version = document.find("version");
-  if (version == document.end() || !version->is_number_integer()) {
-    result.problem = "no format version";
-    return result;
-  }
-  if (version->get<int64_t>() != kFormatVersion) {
-    result.problem = "format version " + std::to_string(version->get<int64_t>()) + " is not the supported " +
-                     std::to_string(kFormatVersion);
-    return result;
-  }
-  auto checksum = document.find("sha256");
-  auto values = document.find("values");
-  if (checksum == document.end() || !checksum->is_string() || values == document.end()) {
-    result.problem = "no checksum or no values";
-    return result;
-  }
-  std::string payload = values->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (Sha256Hex(payload) != checksum->get<std::string>()) {
-    result.problem = "checksum mismatch";
-    return result;
-  }
-  result.status = Status::Ok;
-  result.payload = std::move(payload);
   return result;
 }
 
 ProfileFile::ReadResult ProfileFile::Read(const fs::path& path) {
   std::string bytes;
   int errorNumber = 0;
-  if (!ReadWhole(path, bytes, errorNumber)) {
+  std::string problem;
+  bool unreadable = false;
+  if (!ReadWhole(path, kMaxFileBytes, bytes, errorNumber, problem, unreadable)) {
     ReadResult result;
     if (errorNumber == ENOENT) {
       result.status = Status::Missing;
     } else {
-      result.status = Status::Damaged;
-      result.problem = std::string("unreadable: ") + std::strerror(errorNumber);
+      result.status = unreadable ? Status::Unreadable : Status::Damaged;
+      result.problem = problem;
     }
     return result;
   }
@@ -223,6 +280,31 @@ bool ProfileFile::WriteAtomically(const fs::path& path, const fs::path& backupPa
   }
   // The new contents are already on disk; this makes the renames durable too.
   return SyncFolder(path.parent_path(), error);
+}
+
+bool ProfileFile::MoveFromOldFolder(const fs::path& oldFolder, const fs::path& newFolder, std::string_view fileName,
+                                    std::string& error) {
+  const fs::path oldMain = oldFolder / fileName;
+  const fs::path newMain = newFolder / fileName;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(newMain, ec)) || !fs::is_regular_file(fs::symlink_status(oldMain, ec))) return true;
+  fs::path oldBackup = oldMain, newBackup = newMain;
+  oldBackup += ".bak";
+  newBackup += ".bak";
+  fs::create_directories(newFolder, ec);
+  if (fs::is_regular_file(fs::symlink_status(oldBackup, ec)) && ::rename(oldBackup.c_str(), newBackup.c_str()) != 0) {
+    error = ErrnoText("cannot move", oldBackup);
+    return false;
+  }
+  if (::rename(oldMain.c_str(), newMain.c_str()) != 0) {
+    error = ErrnoText("cannot move", oldMain);
+    return false;
+  }
+  SyncFolder(newFolder, error);
+  error.clear();
+  // Gone once empty; anything else in it stays for the player to look at.
+  fs::remove(oldFolder, ec);
+  return true;
 }
 
 fs::path ProfileFile::SetAside(const fs::path& path) {

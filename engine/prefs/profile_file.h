@@ -21,18 +21,27 @@ class ProfileFile {
  public:
   static constexpr int kFormatVersion = 1;
   static constexpr std::string_view kFormatName = "dapple-profile";
+  // A real profile is a few kilobytes; anything past this is not one of ours.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
+  // Deeper JSON than this is refused before anything walks it recursively.
+  static constexpr int kMaxDepth = 64;
 
-  enum class Status { Ok, Missing, Damaged };
+  // Damaged: the bytes are not a whole profile (safe to move aside).
+  // Unreadable: the bytes could not be read at all (permissions, I/O error, not
+  // a regular file); the data may well be fine, so nobody may touch the file.
+  enum class Status { Ok, Missing, Damaged, Unreadable };
   struct ReadResult {
     Status status = Status::Missing;
     std::string payload;  // the canonical payload when Ok
-    std::string problem;  // what is wrong when Damaged, e.g. "checksum mismatch"
+    std::string problem;  // what is wrong otherwise, e.g. "checksum mismatch"
   };
 
   // `payload` must be canonical JSON text (nlohmann's compact dump of a value).
   static std::string Encode(std::string_view payload);
   static ReadResult Decode(std::string_view bytes);
 
+  // Opens only regular files (never blocks on a FIFO or reads a device) and
+  // reads at most kMaxFileBytes + 1 bytes.
   static ReadResult Read(const std::filesystem::path& path);
 
   // Writes `bytes` to `path` as described above. With `rotateBackup` the file
@@ -44,6 +53,14 @@ class ProfileFile {
   // Renames a damaged file to "<name>.damaged-<UTC timestamp>" (unique) so it
   // can be looked at later; returns the new path, or empty when renaming failed.
   static std::filesystem::path SetAside(const std::filesystem::path& path);
+
+  // Moves the profile `fileName` and its backup from `oldFolder` into
+  // `newFolder`, once: only while `newFolder` holds no profile of that name
+  // and `oldFolder` does. Backup first, so a kill in between leaves the main
+  // file to be moved at the next start. False (with `error`) when a rename
+  // failed; the files then stay where they were.
+  static bool MoveFromOldFolder(const std::filesystem::path& oldFolder, const std::filesystem::path& newFolder,
+                                std::string_view fileName, std::string& error);
 
   // Names of the helper files next to `path`.
   static std::filesystem::path TempPathFor(const std::filesystem::path& path);

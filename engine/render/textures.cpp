@@ -4,9 +4,12 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -31,8 +34,28 @@ bool Textures::SavePng(const Image& image, const std::string& file) {
     Log::Error("Textures: cannot write \"" + file + "\": the image is empty");
     return false;
   }
-  if (!stbi_write_png(file.c_str(), image.width(), image.height(), 4, image.pixels().data(), image.width() * 4)) {
-    Log::Error("Textures: cannot write \"" + file + "\"");
+  // Encoded in memory and written here, so a full disk or a failing close is
+  // seen (the library's own file writer does not check its writes).
+  std::vector<unsigned char> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width(), image.height(), 4, image.pixels().data(),
+                              image.width() * 4)) {
+    Log::Error("Textures: cannot encode \"" + file + "\"");
+    return false;
+  }
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) {
+    Log::Error("Textures: cannot write \"" + file + "\": " + std::strerror(errno));
+    return false;
+  }
+  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size() && std::fflush(out) == 0;
+  const int writeError = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
+    Log::Error("Textures: cannot write \"" + file + "\": " + std::strerror(written ? errno : writeError));
     return false;
   }
   return true;

@@ -110,11 +110,21 @@ std::shared_ptr<const Template> LoadTemplateQuiet(const std::string& requested, 
   if (!ReadWholeFile(file, text)) {
     entry.error = "Template '" + path + "': missing file " + file;
   } else {
+    // Leaves the cycle guard however the parse ends, a thrown exception included;
+    // a path left behind would fail every later load of it as a cycle.
+    struct Guard {
+      std::vector<std::string>& loading;
+      ~Guard() { loading.pop_back(); }
+    };
     state.loading.push_back(path);
+    Guard guard{state.loading};
     std::string problem;
-    entry.source = Template::Parse(path, text, LoadTemplateQuiet, problem);
-    state.loading.pop_back();
-    if (!entry.source) entry.error = "Template '" + path + "': " + problem;
+    try {
+      entry.source = Template::Parse(path, text, LoadTemplateQuiet, problem);
+    } catch (const std::exception& e) {
+      problem = std::string("cannot be parsed: ") + e.what();
+    }
+    if (!entry.source) entry.error = "Template '" + path + "': " + (problem.empty() ? "cannot be parsed" : problem);
   }
   error = entry.error;
   auto& slot = state.templates[path];

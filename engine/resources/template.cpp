@@ -2,6 +2,7 @@
 // objects from those nodes. The format is described in template.h.
 #include "engine/resources/template.h"
 
+#include <algorithm>
 #include <exception>
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,45 @@ struct ParseState {
 };
 
 bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+
+// A value for an error line, cut short: the value may be a whole subtree.
+std::string Brief(const json& j) {
+  std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() > 80) text = text.substr(0, 77) + "...";
+  return text;
+}
+
+// "line L, column C" of byte offset `at` in `text`.
+std::string LineAndColumn(std::string_view text, size_t at) {
+  at = std::min(at, text.size());
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// One line for a JSON library exception: what was wrong and where in the text.
+std::string DescribeJsonError(const json::exception& e, std::string_view text) {
+  // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+  std::string message = e.what();
+  const size_t bracket = message.find("] ");
+  if (bracket != std::string::npos) message = message.substr(bracket + 2);
+  if (dynamic_cast<const json::parse_error*>(&e)) return "JSON " + message;
+  // Out-of-range numbers ("number overflow parsing '1e999'") carry no position: find the token.
+  const size_t open = message.find('\'');
+  const size_t close = open == std::string::npos ? open : message.find('\'', open + 1);
+  if (close != std::string::npos) {
+    const size_t at = text.find(std::string_view(message).substr(open + 1, close - open - 1));
+    if (at != std::string_view::npos) return "JSON " + message + " at " + LineAndColumn(text, at);
+  }
+  return "JSON " + message;
+}
 
 // The "name" of an entry for log lines, before its keys are checked.
 std::string NameOr(const json& j, const std::string& fallback) {
@@ -123,7 +163,7 @@ bool ReadObjectKeys(const json& j, Template::Node& node, const std::string& wher
 bool ParseComponent(const json& j, Template::Node::ComponentEntry& entry, const std::string& where,
                     ParseState& state) {
   if (!j.is_object()) {
-    state.error = "object '" + where + "': a component entry must be an object, got " + j.dump();
+    state.error = "object '" + where + "': a component entry must be an object, got " + Brief(j);
     return false;
   }
   auto type = j.find("type");
@@ -142,7 +182,7 @@ bool ParseComponent(const json& j, Template::Node::ComponentEntry& entry, const 
     if (key == "type" || IsComment(key)) continue;
     if (key == "enabled") {
       if (!it->is_boolean()) {
-        state.error = "object '" + where + "': " + typeName + ".enabled: expected bool, got " + it->dump();
+        state.error = "object '" + where + "': " + typeName + ".enabled: expected bool, got " + Brief(*it);
         return false;
       }
       entry.enabled = it->get<bool>();
@@ -165,7 +205,7 @@ bool ParseComponent(const json& j, Template::Node::ComponentEntry& entry, const 
 bool ParseNode(const json& j, Template::Node& node, int parentLayer, const std::string& parentWhere,
                ParseState& state) {
   if (!j.is_object()) {
-    state.error = "object under '" + parentWhere + "': expected a JSON object, got " + j.dump();
+    state.error = "object under '" + parentWhere + "': expected a JSON object, got " + Brief(j);
     return false;
   }
   node.layer = parentLayer;
@@ -308,13 +348,19 @@ std::shared_ptr<const Template> Template::Parse(const std::string& path, std::st
                                                 const NestedLoader& nested, std::string& error) {
   json document;
   try {
-    document = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-    std::string message = e.what();
-    const size_t bracket = message.find("] ");
-    if (bracket != std::string::npos) message = message.substr(bracket + 2);
-    error = "JSON " + message;
+    // The depth check runs inside the library's own iterative parser, so the
+    // recursive node parser below never goes deeper than kMaxDepth.
+    bool tooDeep = false;
+    document = json::parse(text.begin(), text.end(), [&tooDeep](int depth, json::parse_event_t, json&) {
+      if (depth > kMaxDepth) tooDeep = true;
+      return !tooDeep;
+    });
+    if (tooDeep) {
+      error = "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels";
+      return nullptr;
+    }
+  } catch (const json::exception& e) {
+    error = DescribeJsonError(e, text);
     return nullptr;
   }
   ParseState state{path, nested, {}, 0};
@@ -323,8 +369,17 @@ std::shared_ptr<const Template> Template::Parse(const std::string& path, std::st
     error = "the document must be a JSON object";
     return nullptr;
   }
-  if (!ParseNode(document, *node, Layers::kDefault, "", state)) {
-    error = state.error;
+  try {
+    if (!ParseNode(document, *node, Layers::kDefault, "", state)) {
+      error = state.error;
+      return nullptr;
+    }
+  } catch (const json::exception& e) {
+    // A value read with the library's typed getters; nothing of the template is kept.
+    std::string message = e.what();
+    const size_t bracket = message.find("] ");
+    if (bracket != std::string::npos) message = message.substr(bracket + 2);
+    error = "JSON " + message;
     return nullptr;
   }
   std::shared_ptr<Template> result(new Template());

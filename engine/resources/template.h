@@ -30,7 +30,8 @@
 // override the nested root's. Nesting a template inside itself, directly or
 // through others, is refused.
 //
-// Problems: malformed JSON, an unknown component type, a wrong structure
+// Problems: malformed JSON (numbers out of range included), nesting deeper
+// than kMaxDepth, an unknown component type, a wrong structure
 // (say "children" not an array) or a broken nested template fail the whole
 // template. An unknown field, key or layer name is dropped with a warning when
 // the template is parsed (keys starting with "//" are comments); a field value of the wrong type is logged once (naming field and
@@ -53,6 +54,10 @@ class Transform;
 
 class Template : public std::enable_shared_from_this<Template> {
  public:
+  // JSON nested deeper than this is refused (an object level is two: the
+  // object and its "children" array); authored templates stay far below it.
+  static constexpr int kMaxDepth = 64;
+
   // Resolves a nested template while parsing; on failure returns null and
   // says why in `error`. Resources supplies one that caches and guards cycles.
   using NestedLoader = std::function<std::shared_ptr<const Template>(const std::string& path, std::string& error)>;

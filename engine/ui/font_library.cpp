@@ -210,7 +210,7 @@ bool FontLibrary::TryOpen() {
   TTF_CloseFont(probe);
   openedPath_ = path;
   openedIndex_ = index;
-  Log::Info("UI text: font '" + path + "' face " + std::to_string(index));
+  Log::Debug("UI text: font '" + path + "' face " + std::to_string(index));
   return true;
 }
 

@@ -38,7 +38,7 @@ class Singleton : public engine::Component {
     T* created = host->AddComponent<T>();
     _instance = created;
     host->DontDestroyOnLoad();
-    engine::Log::Info("[Singleton] An instance of " + typeName + " is needed in the scene, so '" + objectName +
+    engine::Log::Debug("[Singleton] An instance of " + typeName + " is needed in the scene, so '" + objectName +
                       "' was created with DontDestroyOnLoad.");
     return created;
   }

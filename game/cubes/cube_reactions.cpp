@@ -195,7 +195,7 @@ void Cube::OnTriggerEnter(engine::Collider& other) {
   }
   if (Key* key = o->GetComponent<Key>()) {
     const IntVec2 cell = RoundToInt(key->transform().position());
-    engine::Log::Info("key picking: " + cell.ToString());
+    engine::Log::Debug("key picking: " + cell.ToString());
     if (Map* m = map.Get()) m->PickKey(cell);
     return;
   }

@@ -1,6 +1,8 @@
 #include "game/data/player_data.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +11,11 @@
 #include "game/cubes/cube_spec.h"
 
 namespace dapple {
+namespace {
+
+int SaturatingIncrement(int value) { return value < std::numeric_limits<int>::max() ? value + 1 : value; }
+
+}  // namespace
 
 template <>
 int PrefBackedValue<int>::Read() const {
@@ -49,7 +56,7 @@ void PlayerData::LazyCubeOwnershipInit() {
   if (ownershipBuilt_) return;
   ownershipBuilt_ = true;
   const std::string text = cubeOwnership.val();
-  engine::Log::Info("cube ownership string: " + text);
+  engine::Log::Debug("cube ownership string: " + text);
   ownership_.clear();
   const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text, nullptr, false);
   if (parsed.is_object()) {
@@ -86,10 +93,20 @@ void PlayerData::MarkCubeOwned(const std::string& resId) {
   cubeOwnership.set(j.dump());
 }
 
+void PlayerData::AddCoins(int delta, bool duringRun) {
+  const int64_t sum = static_cast<int64_t>(coinCount.val()) + delta;
+  const int balance = static_cast<int>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max()));
+  if (duringRun) coinCount.setSoon(balance);
+  else coinCount.set(balance);
+}
+
 void PlayerData::AddSessionResult(const GameSession& session) {
-  if (session.score > highestScore.val()) highestScore.set(session.score);
-  if (session.isEffectiveGame()) effectiveGameCount.set(effectiveGameCount.val() + 1);
-  gameCount.set(gameCount.val() + 1);
+  // One save for all three, so a kill never leaves a half-recorded run; it
+  // also writes the coins of the run still waiting for the background save.
+  if (session.score > highestScore.val()) highestScore.stage(session.score);
+  if (session.isEffectiveGame()) effectiveGameCount.stage(SaturatingIncrement(effectiveGameCount.val()));
+  gameCount.stage(SaturatingIncrement(gameCount.val()));
+  engine::PreferenceStore::Main().Save();
 }
 
 }  // namespace dapple

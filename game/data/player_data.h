@@ -2,6 +2,9 @@
 // key in the preference store, is read lazily and cached, and every change is
 // written through and saved at once so that nothing is lost if the game is
 // killed. Cube ownership is one key holding a JSON object of owned ids.
+// Two exceptions keep the frame free of disk writes: coins picked up during a
+// run are saved in the background (at most once a second, and at once at the
+// run's end, on pause and at quit), and a run's result is stored as one save.
 #pragma once
 
 #include <functional>
@@ -33,6 +36,18 @@ class PrefBackedValue {
     cached = true;
     Write(_val);
     engine::PreferenceStore::Main().Save();
+  }
+  // Writes x through to the store without saving: the caller saves once for
+  // several values, so they reach the disk together or not at all.
+  void stage(T x) {
+    _val = std::move(x);
+    cached = true;
+    Write(_val);
+  }
+  // Writes x through and asks for a background save (see the file comment).
+  void setSoon(T x) {
+    stage(std::move(x));
+    engine::PreferenceStore::Main().SaveSoon();
   }
   // Forget the cached value (the store was reloaded or reset).
   void Invalidate() { cached = false; }
@@ -83,9 +98,15 @@ class PlayerData : public Singleton<PlayerData> {
   int adScore() { return _adScore.val(); }
   void setAdScore(int x) { _adScore.set(x < 0 ? 0 : x); }
 
+  // Adds (or with a negative delta takes) coins, saturating at 0 and at the
+  // largest balance an int holds instead of wrapping. `duringRun`: a pick-up,
+  // saved in the background; otherwise (grants, rewards) saved at once.
+  void AddCoins(int delta, bool duringRun = false);
+
   bool HasCube(const std::string& resId);
   int ownedCount();
   void MarkCubeOwned(const std::string& resId);
+  // Records a finished run: best score, effective and total game counts, in one save.
   void AddSessionResult(const GameSession& session);
 
   // The audio side listens here for the sound and music switches (volume 1 or 0).

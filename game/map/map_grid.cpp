@@ -131,7 +131,7 @@ void Map::ExpandMapOneStage() {
   mapFrontEdgeY += length;
   mapStage.push_back(stage);
 #ifndef NDEBUG
-  engine::Log::Info("Expanding next stage " + stage->name + ", length: " + std::to_string(length));
+  engine::Log::Debug("Expanding next stage " + stage->name + ", length: " + std::to_string(length));
 #endif
 }
 
@@ -170,7 +170,7 @@ const Stage* Map::GenerateNextStage(int difficulty, const Stage* prevStage) {
     if ((picked->randomEvent == StageEvent::FrogRain || picked->randomEvent == StageEvent::BunnyGiant) &&
         games <= kEventGames) {
       // The stage is laid as it is; its event just does not start on entry.
-      engine::Log::Info(std::string("Not enough games played, skipping special level event: ") +
+      engine::Log::Debug(std::string("Not enough games played, skipping special level event: ") +
                         ToString(picked->randomEvent));
     }
     if (picked != prevStage || group->size() < 2) return picked;

@@ -104,7 +104,7 @@ engine::GameObject* GameManager::CreateCube(const std::string& requested) {
       profile->activeCubeResId.set(cubeResId);
     } else {
       profile->trialCount.set(profile->trialCount.val() - 1);
-      engine::Log::Info("PlayerData.Inst.trialCount.val: " + std::to_string(profile->trialCount.val()));
+      engine::Log::Debug("PlayerData.Inst.trialCount.val: " + std::to_string(profile->trialCount.val()));
     }
   }
   const CubeSpec* spec = CubeSpec::Find(cubeResId);
@@ -176,7 +176,7 @@ void GameSceneEntry::Start() {
   PlayerData* profile = PlayerData::Inst();
   engine::Localization& l10n = engine::Localization::Main();
   if (profile->userLanguageSet.val() == 0) {
-    engine::Log::Info("current lang: " + l10n.CurrentLanguage());
+    engine::Log::Debug("current lang: " + l10n.CurrentLanguage());
     profile->userLanguageSet.set(1);
     const engine::SystemLanguage language = engine::AppServices::Main().SystemLanguage();
     profile->setLang(engine::LanguageNumber(language));

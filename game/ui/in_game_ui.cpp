@@ -48,8 +48,7 @@ void InGameUI::UpdateScore() { SetLabel(scoreText.Get(), std::to_string(session 
 void InGameUI::UpdateKeyCount() { SetLabel(keyText.Get(), std::to_string(session ? session->keyCount() : 0)); }
 
 void InGameUI::AddCoin(int count) {
-  PlayerData* profile = PlayerData::Inst();
-  profile->coinCount.set(profile->coinCount.val() + count);
+  PlayerData::Inst()->AddCoins(count, /*duringRun=*/true);
   UpdateCoin();
 }
 

@@ -3,6 +3,9 @@
 #include "engine/l10n/localization.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +94,31 @@ TEST_F(LocalizationTest, EntriesThatAreNotTextAreSkippedWithOneWarning) {
   log.Clear();
   EXPECT_EQ(l10n_.Get("count"), "count");  // not in English either
   EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+}
+
+TEST_F(LocalizationTest, HostileTablesAreRefusedWithTheReason) {
+  struct Case {
+    const char* language;
+    std::function<void(const fs::path& file)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a regular file"},
+      {"Zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "not a regular file"},
+      {"Huge", [](const fs::path& f) { WriteFile(f, std::string(Localization::kMaxTableBytes + 1, ' ')); },
+       "larger than"},
+      {"Overflow", [](const fs::path& f) { WriteFile(f, R"({"title": 1e999})"); }, "number overflow"},
+      {"Cut", [](const fs::path& f) { WriteFile(f, "{\"title\":\n \"Ti"); }, "parse error at line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    c.make(assets_ / "l10n" / (std::string(c.language) + ".json"));
+    LogCapture log;
+    EXPECT_FALSE(l10n_.SetCurrentLanguage(c.language));
+    EXPECT_EQ(l10n_.Get("title"), "Cube Gallery");
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.Contains(c.reason)) << log.Lines()[0].text;
+  }
 }
 
 TEST_F(LocalizationTest, ListenersHearActualChangesOnly) {

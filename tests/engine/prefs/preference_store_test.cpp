@@ -228,6 +228,14 @@ const Damage kDamages[] = {
     {"OtherJson", [](const std::string&) { return std::string("[1, 2, 3]"); }, "not a profile file"},
     {"FutureVersion", [](const std::string& good) { return ReplaceFirst(good, "\"version\":1", "\"version\":2"); },
      "format version 2"},
+    {"FormatNotAString", [](const std::string&) { return std::string("{\"format\":477}"); }, "not a profile file"},
+    {"FormatAnObject", [](const std::string&) { return std::string("{\"format\":{\"a\":1},\"values\":{}}"); },
+     "not a profile file"},
+    {"NumberPastDouble", [](const std::string& good) { return ReplaceFirst(good, "{\"int\":2}", "{\"int\":1e999}"); },
+     "number overflow"},
+    {"NestedTooDeep",
+     [](const std::string&) { return std::string(200000, '[') + std::string(200000, ']'); }, "nested deeper"},
+    {"TooLarge", [](const std::string& good) { return good + std::string(2 << 20, ' '); }, "too large"},
 };
 
 class DamagedProfileTest : public PreferenceStoreTest, public ::testing::WithParamInterface<Damage> {};

@@ -173,6 +173,46 @@ TEST_F(TemplateTest, CyclesAreRefusedWithOneLine) {
   EXPECT_EQ(scene.objectCount(), 0u);
 }
 
+TEST_F(TemplateTest, AFailedParseLeavesNoCycleBehind) {
+  // The broken template fails the same way however often, and however it is reached.
+  assets.Write("bad", R"({"scale": 1e999})");
+  assets.Write("user", R"({"children": [ {"template": "bad"} ]})");
+  for (const char* path : {"bad", "bad", "user", "user"}) {
+    SCOPED_TRACE(path);
+    LogCapture log;
+    Resources::Clear();
+    EXPECT_EQ(Resources::Instantiate(path), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("number overflow")) << log.Lines()[0].text;
+    EXPECT_FALSE(log.Contains("cycle")) << log.Lines()[0].text;
+  }
+  assets.Write("bad", R"({"scale": 2})");
+  Resources::Clear();
+  ASSERT_NE(Resources::Instantiate("user"), nullptr);
+}
+
+TEST_F(TemplateTest, DeepNestingIsRefusedWithoutRecursingIntoIt) {
+  // Far past any stack: the depth is checked while the library parses.
+  constexpr int kLevels = 20000;
+  std::string deep;
+  for (int i = 0; i < kLevels; ++i) deep += R"({"children": [)";
+  deep += "{}";
+  for (int i = 0; i < kLevels; ++i) deep += "]}";
+  assets.Write("deep", deep);
+  LogCapture log;
+  EXPECT_EQ(Resources::Instantiate("deep"), nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("Template 'deep': JSON nested deeper than")) << log.Lines()[0].text;
+
+  // Authored depths still load: thirty levels of objects.
+  std::string fine;
+  for (int i = 0; i < 30; ++i) fine += R"({"name": "n", "children": [)";
+  fine += "{}";
+  for (int i = 0; i < 30; ++i) fine += "]}";
+  assets.Write("fine", fine);
+  EXPECT_NE(Resources::Instantiate("fine"), nullptr);
+}
+
 TEST_F(TemplateTest, ATemplateIsParsedOnce) {
   assets.Write("once", R"({"components": [ {"type": "Probe", "count": 1} ]})");
   auto first = Resources::LoadTemplate("once");
@@ -201,6 +241,9 @@ TEST_F(TemplateTest, BrokenTemplatesGiveNullAndOneLine) {
       {"enabled", R"({"components": [ {"type": "Probe", "enabled": "no"} ]})", "Probe.enabled: expected bool"},
       {"nested", R"({"children": [ {"template": "nowhere"} ]})", "Template 'nowhere': missing file"},
       {"layer", R"({"layer": 99})", "\"layer\": expected a layer name or a number"},
+      {"overflow", "{\"name\": \"x\",\n \"position\": [0, 1e999, 0]}",
+       "number overflow parsing '1e999' at line 2, column 18"},
+      {"nestedoverflow", R"({"children": [ {"template": "overflow"} ]})", "number overflow"},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.label);

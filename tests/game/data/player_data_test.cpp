@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +100,45 @@ TEST_F(PlayerDataTest, SessionResultsAndWriteThrough) {
   other.Open(folder);
   EXPECT_EQ(other.GetInt("gameCount"), 3);
   EXPECT_EQ(other.GetInt("highest"), 30);
+}
+
+TEST_F(PlayerDataTest, CoinsSaturateInsteadOfWrapping) {
+  struct Case {
+    int balance, delta, expected;
+  };
+  const int kMax = std::numeric_limits<int>::max();
+  const Case cases[] = {{10, 5, 15}, {kMax - 5, 100, kMax}, {kMax, kMax, kMax}, {3, -5, 0}, {0, -kMax - 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.balance) + " + " + std::to_string(c.delta));
+    data->coinCount.set(c.balance);
+    data->AddCoins(c.delta);
+    EXPECT_EQ(data->coinCount.val(), c.expected);
+    EXPECT_EQ(Reload()->coinCount.val(), c.expected);
+    data = PlayerData::Inst();
+  }
+}
+
+TEST_F(PlayerDataTest, ARunsResultIsOneSave) {
+  data->highestScore.set(10);
+  data->gameCount.set(4);
+  data->AddCoins(7, /*duringRun=*/true);  // coins of the run, not yet written
+  GameSession session;
+  session.score = 30;
+  data->AddSessionResult(session);
+  // The backup is the file as it was before the last save: with one save it
+  // holds none of the run, never a best score without its game count.
+  std::filesystem::create_directories(folder / "before");
+  std::filesystem::copy_file(folder / "profile.json.bak", folder / "before" / "profile.json");
+  PreferenceStore before;
+  ASSERT_TRUE(before.Open(folder / "before"));
+  EXPECT_EQ(before.GetInt("highest"), 10);
+  EXPECT_EQ(before.GetInt("gameCount"), 4);
+  PreferenceStore after;
+  ASSERT_TRUE(after.Open(folder));
+  EXPECT_EQ(after.GetInt("highest"), 30);
+  EXPECT_EQ(after.GetInt("gameCount"), 5);
+  EXPECT_EQ(after.GetInt("effectGameCount"), 1);
+  EXPECT_EQ(after.GetInt("coinCount"), 7) << "the end of a run writes its coins too";
 }
 
 }  // namespace
