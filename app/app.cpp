@@ -36,6 +36,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
+#include "game/ui/profile_notice.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -202,6 +203,7 @@ int App::StartUp() {
   scene_->LoadScene(options_.scene);
   scene_->EndFrame();
   Log::Info("[App] Scene '" + options_.scene + "' loaded");
+  ProfileNotice::Install(*scene_);
   if (options_.autoplay) {
     engine::GameObject* player = engine::GameObject::Create(*scene_, "Autoplay");
     bot_ = player->AddComponent<AutoplayBot>();
