@@ -160,9 +160,17 @@ int App::StartUp() {
   engine::RegisterUiComponents();
   RegisterGameComponents();
   Log::Info("[App] Components registered");
-  // A broken scene template is a start-up error, not an empty scene for ever.
+  // A broken scene or view template is a start-up error, not an empty scene
+  // for ever or a screen missing in the middle of a run.
   if (!engine::Resources::LoadTemplate("scenes/" + options_.scene)) {
     return Fail(1, "scene '" + options_.scene + "' cannot be built (see the error above)");
+  }
+  std::error_code viewsError;
+  for (std::filesystem::directory_iterator it(std::filesystem::path(assets) / "views", viewsError), end;
+       !viewsError && it != end; it.increment(viewsError)) {
+    if (it->path().extension() != ".json") continue;
+    const std::string view = "views/" + it->path().stem().string();
+    if (!engine::Resources::LoadTemplate(view)) return Fail(1, "view '" + view + "' cannot be built (see the error above)");
   }
 
   headless_ = options_.headless;

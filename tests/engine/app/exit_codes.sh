@@ -40,6 +40,12 @@ mkdir -p "$work/assets/scenes"
 printf '{"children": [ {"position": [0, 1e999, 0]} ]}' >"$work/assets/scenes/game.json"
 expect 1 "scene 'game' cannot be built" --headless --frames 5 --assets "$work/assets"
 
+# So is a view template that does not parse.
+cp "$(dirname "$0")/../../../assets/scenes/game.json" "$work/assets/scenes/game.json"
+mkdir -p "$work/assets/views"
+printf '{"name": "Broken", "children": [ {"scale": [1, 1e999, 1]} ]}' >"$work/assets/views/Broken.json"
+expect 1 "view 'views/Broken' cannot be built" --headless --frames 5 --assets "$work/assets"
+
 # Screenshots that cannot be written fail the run.
 expect 1 "screenshot '/dev/full' was not written" --headless --frames 3 --screenshot /dev/full
 expect 1 "screenshot '$work/no/such/x.png' was not written" --headless --frames 3 --screenshot "$work/no/such/x.png"
