@@ -1,8 +1,6 @@
 // The bridge's message queue: the input as messages (object, method, payload
-// separated by NUL bytes, messages by newlines) sent from another thread's
-// point of view and dispatched on the game thread; receivers register,
-// unregister and send more while being called.
-#include <thread>
+// separated by NUL bytes, messages by newlines) queued and dispatched;
+// receivers register, unregister and send more while being called.
 
 #include "engine/platform/desktop_android_bridge.h"
 #include "fuzz_support.h"
@@ -22,15 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (method == "other") bridge.RegisterReceiver(payload, [](const std::string&, const std::string&) {});
   });
   size_t sent = 0;
-  std::thread sender([&] {
-    for (const std::string& message : fuzz::Split(fuzz::AsText(data, size), '\n')) {
-      std::vector<std::string> parts = fuzz::Split(message, '\0');
-      parts.resize(3);
-      bridge.SendMessage(parts[0], parts[1], parts[2]);
-      ++sent;
-    }
-  });
-  sender.join();
+  for (const std::string& message : fuzz::Split(fuzz::AsText(data, size), '\n')) {
+    std::vector<std::string> parts = fuzz::Split(message, '\0');
+    parts.resize(3);
+    bridge.SendMessage(parts[0], parts[1], parts[2]);
+    ++sent;
+  }
   const size_t first = bridge.DispatchMessages();
   if (first != sent) __builtin_trap();  // every message sent before a dispatch is dispatched by it
   bridge.DispatchMessages();

@@ -17,10 +17,14 @@
 
 namespace fuzz {
 
-// A folder under the temp folder, made once and removed at exit.
+// A folder in memory (/dev/shm) where there is one, else under the temp
+// folder; made once and removed at exit.
 inline const std::filesystem::path& ScratchFolder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dd-fuzz-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "dd-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ::abort();
     static const std::string remove = pattern;
     std::atexit([] {

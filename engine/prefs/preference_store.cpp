@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -53,6 +54,7 @@ void PreferenceStore::StopWorker() {
     std::lock_guard<std::mutex> lock(mutex_);
     pending = savePending_;
     stopWorker_ = false;
+    workerClosed_ = true;
   }
   if (pending) Save();
 }
@@ -270,13 +272,27 @@ bool PreferenceStore::Save() {
 }
 
 void PreferenceStore::SaveSoon() {
+  bool startedMain = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (savePending_) return;
     savePending_ = true;
-    if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
+    if (!worker_.joinable() && !workerClosed_) {
+      worker_ = std::thread([this] { WorkerLoop(); });
+      startedMain = this == &Main();
+    }
   }
   wake_.notify_one();
+  if (startedMain) {
+    // The main store is a static that outlives the crypto library's own
+    // clean-up at exit; stop its writer (and write what is pending) before
+    // that: handlers registered now run before those registered earlier.
+    static const bool registered = [] {
+      ProfileFile::Sha256Hex({});  // makes sure the library is set up, so its clean-up comes later
+      return std::atexit([] { Main().StopWorker(); }) == 0;
+    }();
+    (void)registered;
+  }
 }
 
 void PreferenceStore::WorkerLoop() {

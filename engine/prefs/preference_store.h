@@ -39,7 +39,8 @@ class PreferenceStore {
   static constexpr double kSaveSoonSeconds = 1.0;
 
   PreferenceStore() = default;
-  // Writes a pending SaveSoon() request before going.
+  // Writes a pending SaveSoon() request before going (the main store does so
+  // at exit, before the libraries it needs are gone).
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -110,6 +111,7 @@ class PreferenceStore {
   std::condition_variable wake_;
   bool savePending_ = false;  // under mutex_
   bool stopWorker_ = false;   // under mutex_
+  bool workerClosed_ = false; // stopped for good (exit); under mutex_
   std::chrono::steady_clock::time_point lastWrite_{};
 };
 

@@ -124,7 +124,9 @@ std::shared_ptr<const Template> LoadTemplateQuiet(const std::string& requested, 
     } catch (const std::exception& e) {
       problem = std::string("cannot be parsed: ") + e.what();
     }
-    if (!entry.source) entry.error = "Template '" + path + "': " + (problem.empty() ? "cannot be parsed" : problem);
+    if (!entry.source) {
+      entry.error = "Template '" + path + "': " + (problem.empty() ? "cannot be parsed" : problem) + " (in " + file + ")";
+    }
   }
   error = entry.error;
   auto& slot = state.templates[path];

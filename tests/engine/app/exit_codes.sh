@@ -41,10 +41,15 @@ printf '{"children": [ {"position": [0, 1e999, 0]} ]}' >"$work/assets/scenes/gam
 expect 1 "scene 'game' cannot be built" --headless --frames 5 --assets "$work/assets"
 
 # So is a view template that does not parse.
-cp "$(dirname "$0")/../../../assets/scenes/game.json" "$work/assets/scenes/game.json"
-mkdir -p "$work/assets/views"
-printf '{"name": "Broken", "children": [ {"scale": [1, 1e999, 1]} ]}' >"$work/assets/views/Broken.json"
-expect 1 "view 'views/Broken' cannot be built" --headless --frames 5 --assets "$work/assets"
+# (the real assets, linked, with one broken view beside the real ones)
+real="$(cd "$(dirname "$0")/../../../assets" && pwd)"
+mkdir -p "$work/linked/views"
+for entry in "$real"/*; do [ "$(basename "$entry")" = views ] || ln -s "$entry" "$work/linked/"; done
+for view in "$real"/views/*; do ln -s "$view" "$work/linked/views/"; done
+printf '{"name": "Broken", "children": [ {"scale": [1, 1e999, 1]} ]}' >"$work/linked/views/Broken.json"
+expect 1 "view 'views/Broken' cannot be built" --headless --frames 5 --assets "$work/linked"
+rm "$work/linked/views/Broken.json"
+expect 0 "\"frames\":5" --headless --frames 5 --assets "$work/linked"
 
 # Screenshots that cannot be written fail the run.
 expect 1 "screenshot '/dev/full' was not written" --headless --frames 3 --screenshot /dev/full

@@ -254,6 +254,8 @@ TEST_F(TemplateTest, BrokenTemplatesGiveNullAndOneLine) {
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
     EXPECT_TRUE(log.Contains(std::string("Template '") + c.label + "'")) << log.Lines()[0].text;
     EXPECT_TRUE(log.Contains(c.problem)) << log.Lines()[0].text;
+    // The line names the file it is about.
+    EXPECT_TRUE(log.Contains((assets.Path() / (std::string(c.label) + ".json")).string())) << log.Lines()[0].text;
     // Asking again gives null without another line.
     EXPECT_EQ(Resources::Instantiate(c.label), nullptr);
     EXPECT_EQ(log.Lines().size(), 1u);

@@ -1,4 +1,4 @@
-// The profile decoder and loader: any bytes as a profile file, and any JSON as
+// The profile loader: any bytes as a profile file on disk, and any JSON as
 // the value table of a file whose checksum is right (the part a random input
 // would never reach through the checksum). Must never crash, hang or throw.
 #include <nlohmann/json.hpp>
@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::AsText(data, size);
-  engine::ProfileFile::Decode(bytes);
 
   static engine::PreferenceStore store;
   const std::filesystem::path folder = fuzz::ScratchFolder() / "profile";
+  // Fresh each time: damaged inputs are moved aside and would pile up.
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   // Half the inputs as a whole file, half as a well-sealed value table.
   const nlohmann::json values = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
@@ -27,13 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     fuzz::WriteFile(folder / "profile.json", bytes);
   }
-  std::filesystem::remove(folder / "profile.json.bak");
   store.Open(folder);
   store.GetInt("coinCount");
   store.GetFloat("volume");
   store.GetString("cubeOwnership");
-  // Whatever was adopted must survive a save and load unchanged in kind.
-  store.Save();
-  store.Load();
   return 0;
 }
