@@ -73,6 +73,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       if (!value(scene)) return false;
     } else if (flag == "--screenshot") {
       if (!value(screenshot)) return false;
+    } else if (flag == "--view") {
+      if (!value(view)) return false;
     } else {
       error = "unknown flag '" + flag + "'";
       return false;
@@ -89,7 +91,8 @@ std::string CommandLine::Usage() {
          "  --seed N           seed the random source (unseeded without)\n"
          "  --prefs DIR        profile folder instead of the per-user default\n"
          "  --log-level L      info, warning, error or none\n"
-         "  --scene NAME       scene to start (game, gallery)\n"
+         "  --scene NAME       scene to start (splash, game, gallery)\n"
+         "  --view NAME        open one screen with sample data (README lists the names)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
          "  --width W --height H  window size (default 1280x720)\n";

@@ -15,7 +15,8 @@ struct CommandLine {
   std::optional<uint64_t> seed;   // seed the random source; unseeded without
   std::string prefsDir;           // profile folder instead of the per-user default
   std::string logLevel = "info";
-  std::string scene = "game";
+  std::string scene = "splash";
+  std::string view;               // a screen to open with sample data (the game's view previews)
   std::string screenshot;         // PNG of the last frame
   bool autoplay = false;
   int width = 1280;

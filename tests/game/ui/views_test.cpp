@@ -51,6 +51,7 @@ class ViewsTest : public UiSceneTest {
     };
     s.currentSession = [this] { return session; };
     s.quitApplication = [this] { Note("quit"); };
+    s.playSound = [this](const std::string& name) { sounds.push_back(name); };
   }
   Routine WarmPools() {
     Note("warm");
@@ -87,6 +88,7 @@ class ViewsTest : public UiSceneTest {
   UIManager* manager = nullptr;
   std::vector<std::string> calls;
   std::vector<double> callTimes;
+  std::vector<std::string> sounds;
   size_t stackAtPrepare = 99;
   size_t stackAtStart = 99;
 };
