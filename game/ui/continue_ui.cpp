@@ -63,14 +63,12 @@ engine::Routine ContinueUI::OnStackPushAnimated() {
 
 engine::Routine ContinueUI::CountdownTimer() {
   while (true) {
-    // A second of game time, not counting the time an order is pending
-    // (bounded, since a failed payment may never be answered).
-    float waited = 0, orderWait = 0;
-    while (waited < kTickSeconds) {
+    co_await engine::WaitSeconds(kTickSeconds);
+    // A pending order holds the next tick (for a bounded time: a failed
+    // payment may never be answered).
+    for (float orderWait = 0; pendingOrders > 0 && orderWait < kMaxOrderWaitSeconds;) {
       co_await engine::NextFrame();
-      const float dt = engine::Time::deltaTime();
-      if (pendingOrders > 0 && orderWait < kMaxOrderWaitSeconds) orderWait += dt;
-      else waited += dt;
+      orderWait += engine::Time::deltaTime();
     }
     if (!timerRunning_) co_return;
     Countdown();
