@@ -62,6 +62,7 @@ class ViewsTest : public UiSceneTest {
     };
     s.currentSession = [this] { return session; };
     s.quitApplication = [this] { Note("quit"); };
+    s.changeCube = [this](const std::string& id) { Note("change " + id); };
     s.playSound = [this](const std::string& name) { sounds.push_back(name); };
   }
   Routine WarmPools() {
