@@ -37,6 +37,7 @@
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
 #include "game/ui/profile_notice.h"
+#include "game/ui/view_previews.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -55,6 +56,13 @@ App::~App() = default;
 
 std::string App::ProfileFolder() const {
   if (!options_.prefsDir.empty()) return options_.prefsDir;
+  if (!options_.view.empty()) {
+    // A view preview plays on a sample profile of its own, never the player's.
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ignored) / "dappledash-view-profile";
+    std::filesystem::remove_all(folder, ignored);
+    return folder.string();
+  }
   // No organisation folder: the profile lives in ".../DappleDash/".
   char* path = SDL_GetPrefPath("", "DappleDash");
   if (!path) {
@@ -208,10 +216,21 @@ int App::StartUp() {
   loop_ = std::make_unique<engine::FrameLoop>(*scene_);
   loop_->SetRecordTimings(options_.frames.has_value());
   WireFrame();
+  // A view preview starts in the game itself, past the splash.
+  if (!options_.view.empty()) {
+    if (options_.scene == "splash") options_.scene = "game";
+    ViewPreviews::ApplySampleProfile();
+  }
   scene_->LoadScene(options_.scene);
   scene_->EndFrame();
   Log::Info("[App] Scene '" + options_.scene + "' loaded");
   ProfileNotice::Install(*scene_);
+  if (!options_.view.empty()) {
+    engine::GameObject* holder = engine::GameObject::Create(*scene_, "ViewPreview");
+    previewer_ = holder->AddComponent<ViewPreviewer>();
+    previewer_->viewName = options_.view;
+    Log::Info("[App] View preview: " + options_.view);
+  }
   if (options_.autoplay) {
     engine::GameObject* player = engine::GameObject::Create(*scene_, "Autoplay");
     bot_ = player->AddComponent<AutoplayBot>();
@@ -273,6 +292,11 @@ int App::Run() {
   int frame = 0;
   while (!options_.frames || frame < *options_.frames) {
     if (engine::AppServices::Main().QuitRequested()) break;
+    // A view preview with a screenshot and no frame count ends once the view has settled.
+    if (const ViewPreviewer* previewer = previewer_.Get(); previewer && !options_.frames && !options_.screenshot.empty()) {
+      if (previewer->failed) break;
+      if (previewer->framesSinceOpened >= kViewSettleFrames) break;
+    }
     double dt;
     const auto now = Clock::now();
     if (options_.dt) {

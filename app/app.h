@@ -18,6 +18,7 @@ class Window;
 namespace dapple {
 
 class AutoplayBot;
+class ViewPreviewer;
 
 class App {
  public:
@@ -43,6 +44,8 @@ class App {
   engine::UiDrawList uiDrawList_;
   bool headless_ = false;
   engine::Ref<AutoplayBot> bot_;
+  engine::Ref<ViewPreviewer> previewer_;
+  static constexpr int kViewSettleFrames = 150;  // entrance animations and a coin pay-out end well within
 };
 
 }  // namespace dapple

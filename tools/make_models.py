@@ -245,6 +245,23 @@ model("Floors/chest_lid", 0.1, (4, 0, 6), [
 ])
 
 # --------------------------------------------------------------------------
+# Gift box of the gift screen: a body and a lid that comes off when it opens.
+# 0.07 voxels; the body stands on y = 0 and the lid's origin is its bottom
+# centre, so "lid" sits on the body at y = 10 voxels (0.7 units).
+
+model("Items/gift_box", 0.07, (6, 0, 6), [
+    B(0.3, 0, 0.3, 11.7, 10, 11.7, RED),
+    B(5, 0, 0.1, 7, 10, 11.9, GOLD), B(0.1, 0, 5, 11.9, 10, 7, GOLD),       # the ribbon around it
+    B(5.3, 0, 0, 6.7, 10, 0.1, GOLD_SHADE), B(0, 0, 5.3, 0.1, 10, 6.7, GOLD_SHADE),
+])
+model("Items/gift_box_lid", 0.07, (6.5, 0, 6.5), [
+    B(0, 0, 0, 13, 2.5, 13, RED), B(5.5, 0, -0.1, 7.5, 2.5, 13.1, GOLD), B(-0.1, 0, 5.5, 13.1, 2.5, 7.5, GOLD),
+    B(2.5, 2.5, 5.5, 6, 5.5, 7.5, GOLD), B(7, 2.5, 5.5, 10.5, 5.5, 7.5, GOLD),  # the bow's loops
+    B(3.3, 3.2, 5.4, 5.2, 4.8, 7.6, GOLD_SHADE), B(7.8, 3.2, 5.4, 9.7, 4.8, 7.6, GOLD_SHADE),
+    B(5.8, 2.5, 5.8, 7.2, 4.2, 7.2, GOLD_SHADE),                               # the knot
+])
+
+# --------------------------------------------------------------------------
 # Floating pick-ups and props: 0.05 voxels, centred on the origin.
 
 # Key: a golden key standing upright, seen across the camera's view.

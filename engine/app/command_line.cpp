@@ -99,6 +99,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       }
     } else if (flag == "--scene") {
       if (!value(scene)) return false;
+    } else if (flag == "--view") {
+      if (!value(view)) return false;
     } else {
       error = "unknown flag '" + flag + "'";
       return false;
@@ -116,7 +118,8 @@ std::string CommandLine::Usage() {
          "  --prefs DIR        profile folder instead of the per-user default\n"
          "  --assets DIR       assets folder instead of the packaged one (also DD_ASSETS_DIR)\n"
          "  --log-level L      debug, info, warning, error or none (default info)\n"
-         "  --scene NAME       scene to start (default game; see assets/scenes/)\n"
+         "  --scene NAME       scene to start (default splash; see assets/scenes/)\n"
+         "  --view NAME        open one screen with sample data (README lists the names)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
          "  --width W --height H  window size, " + std::to_string(kMinSize) + ".." + std::to_string(kMaxSize) +

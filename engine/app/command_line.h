@@ -23,7 +23,8 @@ struct CommandLine {
   std::string prefsDir;           // profile folder instead of the per-user default
   std::string assetsDir;          // assets folder instead of the packaged one
   std::string logLevel = "info";
-  std::string scene = "game";
+  std::string scene = "splash";
+  std::string view;               // a screen to open with sample data (the game's view previews)
   std::string screenshot;         // PNG of the last frame
   bool autoplay = false;
   int width = 1280;

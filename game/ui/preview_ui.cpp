@@ -102,14 +102,24 @@ void PreviewUI::OnClickGetKeys() {
 }
 
 void PreviewUI::OnAndroidBackButton() {
-  // The ExitFromAndroid channel tag (the platform's own exit) arrives with the SDK bridge.
   ViewServices& services = ViewServices::Main();
+  if (services.hasTag && services.hasTag("ExitFromAndroid")) {
+    if (services.exitThroughPlatform) services.exitThroughPlatform();
+    return;
+  }
   if (services.quitApplication) services.quitApplication();
+}
+
+void PreviewUI::OnClickSelectCube() {
+  UIManager::Inst()->ShowBackground();
+  ViewServices& services = ViewServices::Main();
+  if (services.openCubeShop) services.openCubeShop();
 }
 
 bool PreviewUI::HandleClick(std::string_view handler, int /*argument*/) {
   if (handler == "OnClickStart") OnClickStart();
   else if (handler == "OnTrialStart") OnTrialStart();
+  else if (handler == "OnClickSelectCube") OnClickSelectCube();
   else if (handler == "OnClickGetKeys") OnClickGetKeys();
   else if (handler == "GooglePlaySignIn") GooglePlaySignIn();
   else if (handler == "OnClickAchievements") OnClickAchievements();

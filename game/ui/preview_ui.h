@@ -1,6 +1,6 @@
 // PreviewUI: the hub before a run. It shows the coins, the start button, the
 // keys-for-coins offer to seasoned players and, when a reward video is ready,
-// a free trial of a cube the player does not own.
+// a free trial of a cube the player does not own, and the way to the cube shop.
 #pragma once
 
 #include <string>
@@ -35,6 +35,8 @@ class PreviewUI : public StackableView {
   bool HandleClick(std::string_view handler, int argument) override;
 
   void OnClickStart();
+  // The cube shop, over the shared backdrop.
+  void OnClickSelectCube();
   void OnTrialStart();
   void OnVideoCompletion(bool success);
   void OnClickGetKeys();

@@ -5,6 +5,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_stack.h"
 #include "game/ui/view_button.h"
+#include "game/ui/ui_splash.h"
 #include "game/ui/views.h"
 
 namespace dapple {
@@ -16,6 +17,7 @@ void RegisterUiViewComponents() {
   registry.Register<ViewButton>("ViewButton").Field("handler", &ViewButton::handler).Field("argument", &ViewButton::argument);
   registry.Register<LocalizedText>("LocalizedText").Field("term", &LocalizedText::term);
 
+  registry.Register<UISplash>("UISplash").Field("healthyGame", &UISplash::healthyGame).Field("version", &UISplash::version);
   registry.Register<LoginUI>("LoginUI");
   registry.Register<LoadingUI>("LoadingUI")
       .Field("center", &LoadingUI::center)
@@ -30,11 +32,40 @@ void RegisterUiViewComponents() {
       .Field("scoreText", &InGameUI::scoreText)
       .Field("coinText", &InGameUI::coinText)
       .Field("keyText", &InGameUI::keyText);
-  registry.Register<ContinueUI>("ContinueUI").Field("coinText", &ContinueUI::coinText);
+  registry.Register<ContinueUI>("ContinueUI")
+      .Field("titleBar", &ContinueUI::titleBar)
+      .Field("videoContBar", &ContinueUI::videoContBar)
+      .Field("coinContBar", &ContinueUI::coinContBar)
+      .Field("counter", &ContinueUI::counter)
+      .Field("buyCoinsBar", &ContinueUI::buyCoinsBar)
+      .Field("notEnoughCoins", &ContinueUI::notEnoughCoins)
+      .Field("coinText", &ContinueUI::coinText);
   registry.Register<EndGameUI>("EndGameUI")
       .Field("finalScore", &EndGameUI::finalScore)
       .Field("highestScore", &EndGameUI::highestScore)
-      .Field("finalCoin", &EndGameUI::finalCoin);
+      .Field("finalCoin", &EndGameUI::finalCoin)
+      .Field("buttonGroup", &EndGameUI::buttonGroup)
+      .Field("cubeForCoinsBar", &EndGameUI::cubeForCoinsBar)
+      .Field("enoughCoins", &EndGameUI::enoughCoins)
+      .Field("notEnoughCoins", &EndGameUI::notEnoughCoins)
+      .Field("cubeForCoinsBarText", &EndGameUI::cubeForCoinsBarText)
+      .Field("videoForCoinsBar", &EndGameUI::videoForCoinsBar)
+      .Field("freeCoinsBar", &EndGameUI::freeCoinsBar)
+      .Field("rateUsBar", &EndGameUI::rateUsBar)
+      .Field("purchaseBar", &EndGameUI::purchaseBar)
+      .Field("promoBar", &EndGameUI::promoBar)
+      .Field("bannerLayout", &EndGameUI::bannerLayout)
+      .Field("tint", &EndGameUI::tint);
+  registry.Register<GiftUI>("GiftUI")
+      .Field("giftBox", &GiftUI::giftBox)
+      .Field("playButton", &GiftUI::playButton)
+      .Field("openPars", &GiftUI::openPars)
+      .Field("hand", &GiftUI::hand)
+      .Field("giftName", &GiftUI::giftName)
+      .Field("startButton", &GiftUI::startButton);
+  registry.Register<CoinUI>("CoinUI")
+      .Field("coinText", &CoinUI::coinText)
+      .Field("coinTextNode", &CoinUI::coinTextNode);
 }
 
 }  // namespace dapple

@@ -5,7 +5,10 @@
 #include "engine/resources/resources.h"
 #include "game/session/game_manager.h"
 #include "game/map/map_pool_manager.h"
+#include "engine/scene/scene.h"
+#include "game/map/res_keeper.h"
 #include "game/presentation/audio_manager.h"
+#include "game/ui/in_game_ui.h"
 
 namespace dapple {
 namespace {
@@ -45,6 +48,32 @@ ViewServices RealGame() {
     engine::Log::Info("[ViewServices] share picture written to " + imagePath);
   };
   s.quitApplication = [] { engine::AppServices::Main().Quit(); };
+  s.loadInterstitial = [] {};
+  s.openCubeShop = [] { engine::Log::Warning("[ViewServices] no cube shop view yet; not opened"); };
+  s.openSettings = [] { engine::Log::Warning("[ViewServices] no settings view yet; not opened"); };
+  s.openShareCard = [](const std::string& id, std::function<void()>) {
+    engine::Log::Warning("[ViewServices] no share card view yet; cube '" + id + "' not shown");
+    return false;
+  };
+  s.coinPackSize = [](int tier) {
+    // The store's coin tiers, in index order.
+    static constexpr int kPacks[] = {200, 500, 1000, 2000};
+    return tier >= 0 && tier < 4 ? kPacks[tier] : 0;
+  };
+  s.coinsChanged = [] {
+    engine::Scene* scene = engine::Scene::Active();
+    if (!scene) return;
+    for (InGameUI* hud : scene->FindObjectsOfType<InGameUI>(true)) hud->UpdateCoin();
+  };
+  s.playSound = [](const std::string& name) {
+    ResKeeper* keeper = ResKeeper::Inst();
+    engine::AudioClip* clip = name == "click"    ? keeper->ClickClip
+                              : name == "blink"  ? keeper->BlinkClip
+                              : name == "woop"   ? keeper->WoopClip
+                              : name == "pickup" ? keeper->CubePickupClip
+                                                 : nullptr;
+    if (clip) AudioManager::Inst()->Play(clip);
+  };
   return s;
 }
 

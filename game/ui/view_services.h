@@ -56,6 +56,23 @@ struct ViewServices {
   // The native share: text, the picture's path and a subject.
   std::function<void(const std::string& text, const std::string& imagePath, const std::string& subject)> share;
 
+  // Asks the advert network to have an interstitial ready next time.
+  std::function<void()> loadInterstitial;
+
+  // Screens that other parts of the game own: the cube shop (over the shared
+  // backdrop), the settings, and the share card for a cube with the action its
+  // back button runs. openShareCard answers false when no card could be shown.
+  std::function<void()> openCubeShop;
+  std::function<void()> openSettings;
+  std::function<bool(const std::string& cubeResId, std::function<void()> onBack)> openShareCard;
+
+  // Coins granted by coin pack `tierIndex` of the store's table; 0 for an index it does not have.
+  std::function<int(int tierIndex)> coinPackSize;
+  // The profile's coin balance changed outside a run's events: views that show it refresh.
+  std::function<void()> coinsChanged;
+  // A sound of the screens: "click", "blink", "woop" or "pickup".
+  std::function<void(const std::string& name)> playSound;
+
   // Leaving the application (the back key on the preview).
   std::function<void()> quitApplication;
 

@@ -24,8 +24,12 @@
 #include "engine/routine/routine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/physics/physics_registration.h"
+#include "engine/render/render_components.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
+#include "game/actors/actor_registration.h"
+#include "game/cubes/cube_registration.h"
 #include "game/data/player_data.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/view_registration.h"
@@ -57,7 +61,11 @@ class UiSceneTest : public ::testing::Test {
     Random::SetGlobal(&random);
     PreferenceStore::Main().Open(profile.Path());
     PreferenceStore::Main().DeleteAll();
+    RegisterRenderComponents();
     RegisterUiComponents();
+    RegisterPhysicsComponents();
+    RegisterActorComponents();  // the coin view's chest
+    RegisterCubeComponents();   // display and trial cubes
     RegisterUiViewComponents();
     ViewServices::Reset();
     loop.services().pollInput = [this] {

@@ -12,84 +12,9 @@
 #include "game/core/game_event_manager.h"
 #include "game/session/game_session.h"
 #include "game/ui/views.h"
-#include "ui_test_scene.h"
+#include "views_fixture.h"
 
 namespace ui_test {
-
-class ViewsTest : public UiSceneTest {
- protected:
-  void SetUp() override {
-    UiSceneTest::SetUp();
-    Resources::SetRoot(DD_TEST_ASSETS_DIR);
-    Localization::Main().SetAssetsFolder(DD_TEST_ASSETS_DIR);
-    Localization::Main().SetCurrentLanguage("English");
-    profileData = PlayerData::Inst();
-    session = std::make_shared<GameSession>();
-    InstallFakeGame();
-    manager = BuildRoot("views/UIRoot");
-    ASSERT_NE(manager, nullptr);
-  }
-
-  // The game manager and friends, as calls written to `calls`.
-  void InstallFakeGame() {
-    ViewServices& s = ViewServices::Main();
-    s.cleanUpGameState = [this] { Note("cleanUp"); };
-    s.releaseMemory = [this] { Note("release"); };
-    s.warmMapPools = [this]() -> Routine { return WarmPools(); };
-    s.prepareGameSession = [this](const std::string& id) {
-      Note("prepare " + id);
-      stackAtPrepare = manager->stack->count();
-    };
-    s.startGameSession = [this] {
-      Note("start");
-      stackAtStart = manager->stack->count();
-    };
-    s.startMusic = [this] { Note("music"); };
-    s.continueSession = [this](const std::string& id) { Note("continue " + id); };
-    s.endGameSession = [this](const std::string& id, IntVec2 cell, bool force) {
-      Note("end " + id + " " + std::to_string(cell.x) + "," + std::to_string(cell.y) + (force ? " force" : ""));
-    };
-    s.currentSession = [this] { return session; };
-    s.quitApplication = [this] { Note("quit"); };
-  }
-  Routine WarmPools() {
-    Note("warm");
-    for (int i = 0; i < kWarmFrames; ++i) co_await NextFrame();
-    Note("warmed");
-  }
-  void Note(const std::string& what) {
-    calls.push_back(what);
-    callTimes.push_back(Time::time());
-  }
-  int CallIndex(const std::string& what) const {
-    for (size_t i = 0; i < calls.size(); ++i) {
-      if (calls[i] == what) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  std::string Label(const std::string& path) {
-    GameObject* o = scene.Find(path);
-    Text* text = o ? o->GetComponent<Text>() : nullptr;
-    return text ? text->text : "<no label at " + path + ">";
-  }
-  bool Active(const std::string& path) { return scene.Find(path) != nullptr; }
-  template <class T>
-  bool OnStack() {
-    for (StackableView* v : manager->stack->views()) {
-      if (dynamic_cast<T*>(v)) return true;
-    }
-    return false;
-  }
-
-  static constexpr int kWarmFrames = 3;
-  PlayerData* profileData = nullptr;
-  std::shared_ptr<GameSession> session;
-  UIManager* manager = nullptr;
-  std::vector<std::string> calls;
-  std::vector<double> callTimes;
-  size_t stackAtPrepare = 99;
-  size_t stackAtStart = 99;
-};
 
 TEST_F(ViewsTest, UiRootRegistersEveryScreenAndLoadsCleanly) {
   scene.Clear();

@@ -1,0 +1,113 @@
+#include "game/ui/view_previews.h"
+
+#include "engine/core/log.h"
+#include "game/cubes/cube_spec.h"
+#include "game/data/player_data.h"
+#include "game/session/game_session.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_stack.h"
+#include "game/ui/view_services.h"
+#include "game/ui/views.h"
+
+namespace dapple {
+
+namespace {
+
+std::shared_ptr<GameSession> SampleSession() {
+  ViewServices& services = ViewServices::Main();
+  std::shared_ptr<GameSession> session = services.currentSession ? services.currentSession() : nullptr;
+  if (!session) session = std::make_shared<GameSession>();
+  session->score = 57;
+  session->prevHighestScore = 84;
+  return session;
+}
+
+std::vector<ViewPreview> Defaults() {
+  std::vector<ViewPreview> t;
+  t.push_back({"Preview", [] {}});
+  t.push_back({"Loading", [] { UIManager::Inst()->PushView<LoadingUI>(UIPushFlags::NONE); }});
+  t.push_back({"Continue", [] {
+                 ViewServices& s = ViewServices::Main();
+                 UIManager::Inst()->PopAllViews();
+                 if (s.startGameSession) s.startGameSession();
+                 if (ContinueUI* view = UIManager::Inst()->PushView<ContinueUI>(UIPushFlags::NONE))
+                   view->Init(PlayerData::Inst()->activeCubeResId.val());
+               }});
+  t.push_back({"EndGame", [] {
+                 UIManager::Inst()->PopAllViews();
+                 if (EndGameUI* view = UIManager::Inst()->PushView<EndGameUI>(UIPushFlags::NONE)) view->Init(SampleSession());
+               }});
+  t.push_back({"Gift", [] {
+                 UIManager* ui = UIManager::Inst();
+                 ui->PopAllViews();
+                 ui->ShowBackground();
+                 ui->PushView<GiftUI>(UIPushFlags::NONE);
+               }});
+  t.push_back({"Coin", [] {
+                 UIManager* ui = UIManager::Inst();
+                 ui->PopAllViews();
+                 ui->ShowBackground();
+                 if (CoinUI* view = ui->PushView<CoinUI>(UIPushFlags::NONE)) view->StartCoins(EndGameUI::kVideoCoins);
+               }});
+  return t;
+}
+
+}  // namespace
+
+std::vector<ViewPreview>& ViewPreviews::table() {
+  static std::vector<ViewPreview> t = Defaults();
+  return t;
+}
+
+void ViewPreviews::Add(std::string name, std::function<void()> open) {
+  for (ViewPreview& p : table())
+    if (p.name == name) {
+      p.open = std::move(open);
+      return;
+    }
+  table().push_back({std::move(name), std::move(open)});
+}
+
+const ViewPreview* ViewPreviews::Find(const std::string& name) {
+  for (const ViewPreview& p : table())
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+std::string ViewPreviews::Names() {
+  std::string out;
+  for (const ViewPreview& p : table()) out += (out.empty() ? "" : ", ") + p.name;
+  return out;
+}
+
+void ViewPreviews::ApplySampleProfile() {
+  PlayerData* profile = PlayerData::Inst();
+  profile->coinCount.set(350);
+  profile->gameCount.set(12);
+  profile->effectiveGameCount.set(8);  // the next recorded run makes 9: the free-coins offer shows
+  profile->highestScore.set(84);
+  const std::vector<CubeSpec>& catalog = CubeSpec::table();
+  for (size_t i = 0; i < catalog.size() && i < 3; ++i) profile->MarkCubeOwned(catalog[i].resId);
+}
+
+void ViewPreviewer::Update() {
+  if (framesSinceOpened >= 0) {
+    ++framesSinceOpened;
+    return;
+  }
+  if (failed) return;
+  const ViewPreview* preview = ViewPreviews::Find(viewName);
+  if (!preview) {
+    engine::Log::Error("[ViewPreview] no view named '" + viewName + "'; known: " + ViewPreviews::Names());
+    failed = true;
+    return;
+  }
+  // The game is ready once its preview is on top of the stack.
+  UIManager* ui = UIManager::Inst();
+  if (!ui->stack || !dynamic_cast<PreviewUI*>(ui->stack->topView())) return;
+  engine::Log::Info("[ViewPreview] opening " + viewName);
+  preview->open();
+  framesSinceOpened = 0;
+}
+
+}  // namespace dapple
