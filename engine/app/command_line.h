@@ -18,6 +18,7 @@ struct CommandLine {
   std::string scene = "game";
   std::string screenshot;         // PNG of the last frame
   bool autoplay = false;
+  bool measure = false;           // finish drawing at each frame's end so render times include the GPU
   int width = 1280;
   int height = 720;
   bool help = false;
