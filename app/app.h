@@ -2,6 +2,7 @@
 // shut-down. Each step logs what it does.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,21 @@ class App {
   void ShutDown();
   void WireFrame();
   std::string ProfileFolder() const;
+  // Adds one finished frame to the figures of the exit summary.
+  void NoteFrame(uint64_t allocations);
+
+  // Figures over the frames of a --frames run.
+  struct Figures {
+    static constexpr int kWarmUpFrames = 600;  // after start-up and after each new run
+    int warmUpLeft = kWarmUpFrames;
+    int lastRun = 0;
+    uint64_t steadyFrames = 0;
+    uint64_t steadyAllocations = 0;
+    uint64_t allocationFreeFrames = 0;
+    int drawCallsMax = 0;
+    size_t objectsMax = 0;
+  };
+  Figures figures_;
 
   engine::CommandLine options_;
   engine::Random seeded_;

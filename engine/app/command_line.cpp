@@ -54,6 +54,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       headless = true;
     } else if (flag == "--autoplay") {
       autoplay = true;
+    } else if (flag == "--measure") {
+      measure = true;
     } else if (flag == "--help" || flag == "-h") {
       help = true;
     } else if (flag == "--version") {
@@ -122,6 +124,7 @@ std::string CommandLine::Usage() {
          "  --view NAME        open one screen with sample data (README lists the names)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
+         "  --measure          wait for drawing to finish every frame (render timings)\n"
          "  --width W --height H  window size, " + std::to_string(kMinSize) + ".." + std::to_string(kMaxSize) +
          " pixels each (default 1280x720)\n"
          "  --version          print the version and exit\n"

@@ -27,6 +27,7 @@ struct CommandLine {
   std::string view;               // a screen to open with sample data (the game's view previews)
   std::string screenshot;         // PNG of the last frame
   bool autoplay = false;
+  bool measure = false;           // finish drawing at each frame's end so render times include the GPU
   int width = 1280;
   int height = 720;
   bool help = false;

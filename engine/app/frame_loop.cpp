@@ -37,7 +37,21 @@ void FrameLoop::Step(double unscaledSeconds) {
   if (recordTimings_) {
     stats_.updateMs.push_back(std::chrono::duration<float, std::milli>(end - start).count());
   }
-  if (services_.render) services_.render(scene_);
+  if (services_.render) {
+    services_.render(scene_);
+    if (recordTimings_) {
+      const auto rendered = std::chrono::steady_clock::now();
+      stats_.renderMs.push_back(std::chrono::duration<float, std::milli>(rendered - end).count());
+    }
+  }
+}
+
+void FrameLoop::SetRecordTimings(bool record, size_t expectedFrames) {
+  recordTimings_ = record;
+  if (record) {
+    stats_.updateMs.reserve(expectedFrames);
+    stats_.renderMs.reserve(expectedFrames);
+  }
 }
 
 void FrameLoop::Run(int frames, double frameSeconds) {

@@ -26,6 +26,7 @@ struct FrameStats {
   uint64_t frames = 0;
   double simSeconds = 0;
   std::vector<float> updateMs;  // game logic per frame, without rendering
+  std::vector<float> renderMs;  // the render callback per frame
 };
 
 class FrameLoop {
@@ -41,8 +42,9 @@ class FrameLoop {
   void Run(int frames, double frameSeconds);
 
   const FrameStats& stats() const { return stats_; }
-  // Keep per-frame timings (the app's exit summary wants them).
-  void SetRecordTimings(bool record) { recordTimings_ = record; }
+  // Keep per-frame timings (the app's exit summary wants them); room for
+  // `expectedFrames` is made up front so recording does not allocate in frames.
+  void SetRecordTimings(bool record, size_t expectedFrames = 0);
 
  private:
   Scene& scene_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -47,9 +48,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  // The empty defaults note that the class has nothing to do in that phase,
+  // so the scene drops it from the phase's list after the first call.
+  virtual void Update() { idlePhases_ |= kUpdatePhase; }
+  virtual void FixedUpdate() { idlePhases_ |= kFixedPhase; }
+  virtual void LateUpdate() { idlePhases_ |= kLatePhase; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -64,6 +67,12 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCallbackState_ = false;  // whether OnEnable ran without a matching OnDisable
   size_t sceneSlot_ = 0;
+  // Phase lists: creation order, the phases this component is listed in, and
+  // the phases its class leaves empty.
+  static constexpr uint8_t kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4;
+  uint64_t order_ = 0;
+  uint8_t listedPhases_ = 0;
+  uint8_t idlePhases_ = 0;
 };
 
 }  // namespace engine

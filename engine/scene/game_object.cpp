@@ -81,7 +81,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 }
 
 void GameObject::SetParentInternal(GameObject* newParent, int siblingIndex) {
-  Transform::NoteChange();
+  transform_.Changed();
   if (parent_) {
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());

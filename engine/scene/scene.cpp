@@ -53,8 +53,10 @@ void Scene::RemoveRoot(GameObject* object) {
 }
 
 void Scene::RegisterComponent(Component* component) {
+  component->order_ = nextOrder_++;
   component->sceneSlot_ = components_.size();
   components_.push_back(component);
+  unstarted_.push_back({component->id(), component});
 }
 
 void Scene::Wake(Component* c) {
@@ -73,13 +75,78 @@ void Scene::Wake(Component* c) {
 void Scene::CallEnable(Component* c) {
   if (c->enabledCallbackState_) return;
   c->enabledCallbackState_ = true;
+  if (c->started_) ListPhases(c);
   c->OnEnable();
 }
 
 void Scene::CallDisable(Component* c) {
   if (!c->enabledCallbackState_) return;
   c->enabledCallbackState_ = false;
+  UnlistPhases(c);
   c->OnDisable();
+}
+
+void Scene::PhaseList::Add(Component* c) {
+  if ((c->listedPhases_ & phase) || (c->idlePhases_ & phase)) return;
+  c->listedPhases_ |= phase;
+  pending.push_back({c->order_, c});
+}
+
+void Scene::PhaseList::Remove(Component* c) {
+  if (!(c->listedPhases_ & phase)) return;
+  c->listedPhases_ &= static_cast<uint8_t>(~phase);
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
+    if (it->component == c) {
+      pending.erase(it);
+      return;
+    }
+  }
+  // Holes keep their order, so the list stays sorted for the search.
+  auto it = std::lower_bound(entries.begin(), entries.end(), c->order_,
+                             [](const Entry& e, uint64_t order) { return e.order < order; });
+  if (it != entries.end() && it->component == c) {
+    it->component = nullptr;
+    holes = true;
+  }
+}
+
+void Scene::PhaseList::Settle() {
+  if (holes) {
+    std::erase_if(entries, [](const Entry& e) { return e.component == nullptr; });
+    holes = false;
+  }
+  if (pending.empty()) return;
+  auto byOrder = [](const Entry& a, const Entry& b) { return a.order < b.order; };
+  std::sort(pending.begin(), pending.end(), byOrder);
+  scratch.clear();
+  scratch.reserve(entries.size() + pending.size());
+  std::merge(entries.begin(), entries.end(), pending.begin(), pending.end(), std::back_inserter(scratch), byOrder);
+  entries.swap(scratch);
+  pending.clear();
+}
+
+void Scene::ListPhases(Component* c) {
+  fixedList_.Add(c);
+  updateList_.Add(c);
+  lateList_.Add(c);
+}
+
+void Scene::UnlistPhases(Component* c) {
+  fixedList_.Remove(c);
+  updateList_.Remove(c);
+  lateList_.Remove(c);
+}
+
+template <void (Component::*Callback)()>
+void Scene::RunPhase(PhaseList& list) {
+  list.Settle();
+  // Indexes, not iterators: nothing resizes entries while the phase runs.
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    Component* c = list.entries[i].component;
+    if (!Runs(c)) continue;
+    (c->*Callback)();
+    if (c->idlePhases_ & list.phase) list.Remove(c);
+  }
 }
 
 void Scene::EndConstruction() {
@@ -248,31 +315,27 @@ bool Scene::Runs(const Component* c) {
 }
 
 void Scene::RunStarts() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+  // Indexes: a Start may add components, which start in this pass too.
+  size_t kept = 0;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    const Unstarted entry = unstarted_[i];
+    if (!Object::Exists(entry.id) || entry.component->started_) continue;
+    Component* c = entry.component;
+    if (!c->awoken_ || !c->isActiveAndEnabled()) {
+      unstarted_[kept++] = entry;
+      continue;
+    }
     c->started_ = true;
+    // Listed before Start runs, so a Start that disables its component unlists it again.
+    if (c->enabledCallbackState_) ListPhases(c);
     c->Start();
   }
+  unstarted_.resize(kept);
 }
 
-void Scene::RunFixedUpdate() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    if (Runs(components_[i])) components_[i]->FixedUpdate();
-  }
-}
-
-void Scene::RunUpdate() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    if (Runs(components_[i])) components_[i]->Update();
-  }
-}
-
-void Scene::RunLateUpdate() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    if (Runs(components_[i])) components_[i]->LateUpdate();
-  }
-}
+void Scene::RunFixedUpdate() { RunPhase<&Component::FixedUpdate>(fixedList_); }
+void Scene::RunUpdate() { RunPhase<&Component::Update>(updateList_); }
+void Scene::RunLateUpdate() { RunPhase<&Component::LateUpdate>(lateList_); }
 
 void Scene::EndFrame() {
   if (!delayedDestroys_.empty()) {

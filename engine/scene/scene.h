@@ -96,6 +96,37 @@ class Scene {
   void DestroyComponentNow(Component* component);
   void FlushDestroyed();
   static bool Runs(const Component* component);
+
+  // The components one frame phase calls, in creation order: those started
+  // and enabled on an active object. Additions wait in `pending` and removals
+  // leave holes until the next Settle, so a phase can change its own list
+  // while it runs.
+  struct PhaseList {
+    struct Entry {
+      uint64_t order;
+      Component* component;
+    };
+    explicit PhaseList(uint8_t listPhase) : phase(listPhase) {}
+    uint8_t phase;
+    std::vector<Entry> entries, pending, scratch;
+    bool holes = false;
+    void Add(Component* c);
+    void Remove(Component* c);
+    void Settle();
+  };
+  // Lists c in (or drops it from) every phase list, from its current state.
+  void ListPhases(Component* c);
+  void UnlistPhases(Component* c);
+  template <void (Component::*Callback)()>
+  void RunPhase(PhaseList& list);
+  PhaseList fixedList_{Component::kFixedPhase}, updateList_{Component::kUpdatePhase}, lateList_{Component::kLatePhase};
+  uint64_t nextOrder_ = 0;
+  // Components not started yet, in creation order; the id tells whether one is gone.
+  struct Unstarted {
+    ObjectId id;
+    Component* component;
+  };
+  std::vector<Unstarted> unstarted_;
   void AddRoot(GameObject* object, int siblingIndex = -1);
   void RemoveRoot(GameObject* object);
 

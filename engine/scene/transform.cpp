@@ -25,7 +25,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 parentScale = newParent ? newParent->lossyScale() : Vec3(1);
-    ++changeCount_;
+    Changed();
     localScale_ = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                        parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                        parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
@@ -67,15 +67,14 @@ int Transform::GetSiblingIndex() const {
 }
 
 Vec3 Transform::position() const {
-  const Transform* p = parent();
-  if (!p) return localPosition_;
-  return Vec3(p->localToWorldMatrix() * Vec4(localPosition_, 1.0f));
+  if (!parent()) return localPosition_;
+  return Vec3(localToWorldMatrix()[3]);
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {
   const Transform* p = parent();
   localPosition_ = p ? Vec3(p->worldToLocalMatrix() * Vec4(worldPosition, 1.0f)) : worldPosition;
-  ++changeCount_;
+  Changed();
 }
 
 Quat Transform::rotation() const {
@@ -87,7 +86,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(const Quat& worldRotation) {
   const Transform* p = parent();
   localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * worldRotation : worldRotation);
-  ++changeCount_;
+  Changed();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -96,11 +95,23 @@ Vec3 Transform::lossyScale() const {
   return s;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
+void Transform::MarkWorldDirty() {
+  worldDirty_ = true;
+  for (GameObject* child : owner_->children_) {
+    if (!child->transform_.worldDirty_) child->transform_.MarkWorldDirty();
+  }
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+  if (!worldDirty_) return world_;
+  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
   const Transform* p = parent();
-  return p ? p->localToWorldMatrix() * local : local;
+  world_ = p ? p->localToWorldMatrix() * local : local;
+  worldDirty_ = false;
+  return world_;
 }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

@@ -32,17 +32,17 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   void SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    ++changeCount_;
+    Changed();
   }
   const Quat& localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    ++changeCount_;
+    Changed();
   }
   const Vec3& localScale() const { return localScale_; }
   void SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    ++changeCount_;
+    Changed();
   }
   Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
   void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(math::Euler(degrees)); }
@@ -65,7 +65,9 @@ class Transform {
   Vec3 up() const { return rotation() * math::kUp; }
   void SetForward(const Vec3& f) { SetRotation(math::LookRotation(f)); }
 
-  Mat4 localToWorldMatrix() const;
+  // Cached: recomputed (one multiply with the parent's) only after this
+  // transform or one above it changed.
+  const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
@@ -86,12 +88,23 @@ class Transform {
   static void NoteChange() { ++changeCount_; }
 
  private:
+  friend class GameObject;
+  // A local value or the parent changed: this world matrix and every one below it is stale.
+  void Changed() {
+    ++changeCount_;
+    if (!worldDirty_) MarkWorldDirty();
+  }
+  // Marks this subtree stale. A stale transform's descendants are always stale
+  // too, so the walk stops at the first one already marked.
+  void MarkWorldDirty();
   static inline uint64_t changeCount_ = 0;
   static std::vector<GameObject*>& Siblings(GameObject* object);
   GameObject* owner_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+  mutable Mat4 world_{1.0f};
+  mutable bool worldDirty_ = true;
 };
 
 }  // namespace engine

@@ -136,6 +136,10 @@ class Map : public engine::Component {
   engine::Routine RandomDelayThenDropTile(float delay, IntVec2 key, engine::Ref<engine::GameObject> trans);
   // Tag of the sink routines on the deferred-call runner's scheduler.
   static constexpr const char* kSinkTag = "MapSink";
+  // An object the map made beside a cell's tile (a log put in water, a picked
+  // key): it sinks and returns to its pool once row cell.y falls behind the window.
+  void AddLeftover(IntVec2 cell, engine::GameObject* o);
+  size_t leftoverCount() const { return leftovers_.size(); }
 
   // --- Dynamics and spawning (map_dynamics.cpp) ---------------------------------
   // Growth, stage changes, the sea, the collapse line and the window, spawns and
@@ -224,6 +228,15 @@ class Map : public engine::Component {
   engine::GameObject* ActiveTile(IntVec2 p) const;
   // Starts a routine of the map on the deferred-call runner: the end of a run stops it, and so does the map's end.
   engine::RoutineHandle StartMapRoutine(engine::Routine routine);
+
+  // Sinks the leftovers of rows before minRow and forgets those gone already;
+  // floating corpses there are forgotten too.
+  void ReleaseLeftoversBehind(int minRow);
+  struct Leftover {
+    IntVec2 cell;
+    engine::Ref<engine::GameObject> object;
+  };
+  std::vector<Leftover> leftovers_;
 
   // Handed out for cells of rows not yet generated; reset to HOLE every time.
   CellRef unbornCell_;

@@ -22,6 +22,7 @@
 #include "game/map/grid_utils.h"
 #include "game/map/map.h"
 #include "game/map/map_pool_manager.h"
+#include "game/map/pooled_use.h"
 #include "game/map/prefab_root.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/anim_lib.h"
@@ -34,27 +35,6 @@ using engine::Ref;
 using engine::Vec3;
 
 namespace {
-
-// A pooled object as it is used now. A tween or routine that outlives the
-// use (the object went back to its pool, or was even handed out again for
-// another cell) must not touch it any more.
-class PooledUse {
- public:
-  explicit PooledUse(GameObject* o) : object_(o), root_(o ? o->GetComponent<PrefabRoot>() : nullptr) {
-    if (PrefabRoot* root = root_.Get()) serial_ = root->useSerial;
-  }
-  GameObject* Get() const {
-    GameObject* o = object_.Get();
-    if (!o || o->destroyRequested()) return nullptr;
-    if (PrefabRoot* root = root_.Get(); root && (root->inPool || root->useSerial != serial_)) return nullptr;
-    return o;
-  }
-
- private:
-  Ref<GameObject> object_;
-  Ref<PrefabRoot> root_;
-  uint32_t serial_ = 0;
-};
 
 // The item of kind T on a tile (the tile itself counts). Templates that carry
 // only the plain actor tag of the kind get T's behaviour on first use.
@@ -148,8 +128,8 @@ void Map::CrushNail(IntVec2 p) {
 void Map::PutLogInWater(IntVec2 p) {
   if (!ActiveTile(p)) return;
   (*this)[p].tileType = TileType::FLOAT_LOG;
-  // An extra object: the hole tile stays the cell's tile, and the log stays until Clear.
-  CreateFloatLog(p);
+  // An extra object beside the cell's hole tile: it goes when its row falls behind.
+  AddLeftover(p, CreateFloatLog(p));
 }
 
 void Map::PlantTree(IntVec2 index) {
@@ -226,8 +206,10 @@ void Map::PickKey(IntVec2 p) {
     ReportMissing("key", p);
     return;
   }
-  // Off the tile, so the tile can go while the key flies to its counter.
+  // Off the tile, so the tile can go while the key flies to its counter;
+  // whatever is left of it goes when its row falls behind.
   key->transform().SetParent(&transform(), true);
+  AddLeftover(p, key->gameObject());
   if (auto* trigger = key->GetComponentInChildren<engine::Collider>(true)) trigger->SetEnabled(false);
   GameEventManager::Inst()->Dispatch(GE::KeyFlyOverAnimation, EventArgs{{"o", Ref<GameObject>(key->gameObject())}});
 }

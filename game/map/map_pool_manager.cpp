@@ -115,6 +115,10 @@ void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
     return;
   }
   engine::TweenService::Main().KillAll(go);
+  if (pool->Count() >= kMaxWaiting) {
+    engine::Destroy(go);
+    return;
+  }
   go->transform().SetParent(&transform(), false);
   go->SetActive(false);
   root->inPool = true;

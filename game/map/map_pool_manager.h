@@ -29,6 +29,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
   static constexpr int kPrewarmPasses = 4;
+  // Objects a pool keeps waiting at most; more coming back are destroyed.
+  // A water stage may use hundreds of holes at once, and without a cap every
+  // pool would keep the most it ever lent out for the rest of the game.
+  static constexpr size_t kMaxWaiting = 160;
 
   MapPoolManager();
 

@@ -85,6 +85,7 @@ void Map::ShowMapAt(IntVec2 o, bool immediate) {
         activeTiles.erase(it);
       }
     }
+    ReleaseLeftoversBehind(now.min.y);
   }
 
   for (int y = now.min.y; y <= now.max.y; ++y) {
@@ -97,6 +98,23 @@ void Map::ShowMapAt(IntVec2 o, bool immediate) {
       activeTiles[k] = tile;
     }
   }
+}
+
+void Map::AddLeftover(IntVec2 cell, GameObject* o) {
+  if (o) leftovers_.push_back({cell, Ref<GameObject>(o)});
+}
+
+void Map::ReleaseLeftoversBehind(int minRow) {
+  std::erase_if(leftovers_, [this, minRow](const Leftover& l) {
+    GameObject* o = l.object.Get();
+    if (!o || o->destroyRequested()) return true;
+    if (const PrefabRoot* root = o->GetComponent<PrefabRoot>(); root && root->inPool) return true;
+    if (l.cell.y >= minRow) return false;
+    const float delay = Random::Global().Range(0.0f, kMaxSinkDelay);
+    FuncRunner::Inst()->StartRoutine(RandomDelayThenDropTile(delay, l.cell, l.object), kSinkTag);
+    return true;
+  });
+  std::erase_if(corpseTable, [minRow](const auto& entry) { return entry.first.y < minRow; });
 }
 
 // --- Tiles ---------------------------------------------------------------------
@@ -336,6 +354,7 @@ void Map::Clear() {
   mapFrontEdgeY = 0;
   mapFrontStageDifficulty = -2;
   corpseTable.clear();
+  leftovers_.clear();
   activeTiles.clear();
   grid.reset();
   mapStage.clear();

@@ -96,6 +96,16 @@ TEST_F(MapPoolManagerTest, AMissingTemplateGivesAnEmptyStandIn) {
   EXPECT_TRUE(log.Contains("pool 'snake' made no object"));
 }
 
+TEST_F(MapPoolManagerTest, APoolKeepsNoMoreThanItsCapWaiting) {
+  const size_t lent = MapPoolManager::kMaxWaiting + 3;
+  std::vector<GameObject*> holes;
+  for (size_t i = 0; i < lent; ++i) holes.push_back(pools()->Get("hole"));
+  for (GameObject* o : holes) pools()->PoolDestroy(o);
+  EXPECT_EQ(pools()->PooledCount("hole"), MapPoolManager::kMaxWaiting);
+  EXPECT_TRUE(holes.back()->destroyRequested()) << "the ones over the cap go";
+  EXPECT_FALSE(holes.front()->destroyRequested());
+}
+
 TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
   pools()->Prewarm("tree_02", 7);
   EXPECT_EQ(pools()->PooledCount("tree_02"), 7u);
