@@ -33,6 +33,9 @@
 #include "engine/ui/ui_system.h"
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
+#include "game/session/state_hash.h"
+#include "engine/input/replay.h"
+#include "app/script_runner.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -65,8 +68,10 @@ bool App::StartUp() {
   engine::LogLevel level = engine::LogLevel::Info;
   engine::Log::ParseLevel(options_.logLevel, level);
   Log::SetLevel(level);
+  if (!LoadReplayAndScript()) return false;
 
   if (options_.seed) {
+    seeded_.Seed(*options_.seed);
     engine::Random::SetGlobal(&seeded_);
     Log::Info("[App] Random source seeded with " + std::to_string(*options_.seed));
   }
@@ -78,6 +83,7 @@ bool App::StartUp() {
   Log::Info("[App] Assets: " + services.AssetsPath().string() + "; profile: " + services.PersistentDataPath().string());
 
   engine::PreferenceStore::Main().Open(services.PersistentDataPath());
+  StartReplayOrRecord();
   // Nothing of the profile may be lost when the platform pauses or ends the game.
   services.AddPauseListener([](bool paused) {
     if (paused) engine::PreferenceStore::Main().Save();
@@ -144,14 +150,15 @@ bool App::StartUp() {
 
 void App::WireFrame() {
   engine::FrameServices& s = loop_->services();
-  if (window_) {
-    engine::Window* window = window_.get();
-    s.pollInput = [window] {
+  engine::Window* window = window_.get();
+  s.pollInput = [this, window] {
+    if (window) {
       window->PollEvents();
       if (window->quitRequested()) engine::AppServices::Main().Quit();
       engine::UiSystem::Main().SetScreenSize(window->width(), window->height());
-    };
-  }
+    }
+    FrameInput();
+  };
   s.uiInput = [] {
     engine::UiSystem::Main().ProcessInput();
     engine::AndroidBridge::Current().DispatchMessages();
@@ -202,6 +209,7 @@ int App::Run() {
     last = now;
     loop_->Step(dt);
     ++frame;
+    if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
     const int fps = engine::Time::targetFrameRate();
     if (!options_.dt && fps > 0 && (headless_ || !window_)) {
@@ -214,7 +222,7 @@ int App::Run() {
       Log::Info("[App] Screenshot written to " + options_.screenshot);
     }
   }
-  if (options_.frames) {
+  if (options_.frames || replay_) {
     nlohmann::json summary = Summary(loop_->stats());
     if (AutoplayBot* bot = bot_.Get()) {
       const AutoplayBot::Statistics& stats = bot->Stats();
@@ -225,10 +233,13 @@ int App::Run() {
       summary["coins"] = stats.coins;
       summary["end"] = stats.end;
     }
+    summary["state_hash"] = engine::HashToHex(StateHash());
     std::cout << summary.dump() << std::endl;
   }
+  const int code = FinishReplayAndScript();
   ShutDown();
-  return 0;
+  RemoveReplayProfile();
+  return code;
 }
 
 void App::ShutDown() {

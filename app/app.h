@@ -2,6 +2,7 @@
 // shut-down. Each step logs what it does.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,11 +14,13 @@
 
 namespace engine {
 class Window;
+class ReplayPlayer;
 }
 
 namespace dapple {
 
 class AutoplayBot;
+class ScriptRunner;
 
 class App {
  public:
@@ -33,6 +36,20 @@ class App {
   void WireFrame();
   std::string ProfileFolder() const;
 
+  // Replays and scripts (app_replay.cpp).
+  // Before start-up: loads --replay and --script and takes the replay's run settings. False on a bad file.
+  bool LoadReplayAndScript();
+  // After the profile is open: installs the replay's profile; starts --record.
+  void StartReplayOrRecord();
+  // In the frame's input stage, after the backend: script actions, replay events, recording.
+  void FrameInput();
+  // After each frame: state hashes for the recording and the replay; false when the run should end.
+  bool AfterFrame();
+  // At the end of the run: stops the recording, reports the replay's verdict. Returns the exit code.
+  int FinishReplayAndScript();
+  // After shut-down: the scratch profile of a replay goes.
+  void RemoveReplayProfile();
+
   engine::CommandLine options_;
   engine::Random seeded_;
   std::unique_ptr<engine::Window> window_;
@@ -41,6 +58,9 @@ class App {
   engine::UiDrawList uiDrawList_;
   bool headless_ = false;
   engine::Ref<AutoplayBot> bot_;
+  std::unique_ptr<engine::ReplayPlayer> replay_;
+  std::unique_ptr<ScriptRunner> script_;
+  std::filesystem::path replayProfile_;  // scratch profile folder of a replay
 };
 
 }  // namespace dapple

@@ -18,6 +18,9 @@ struct CommandLine {
   std::string scene = "game";
   std::string screenshot;         // PNG of the last frame
   bool autoplay = false;
+  std::string record;             // write a replay of this run
+  std::string replay;             // play a recorded replay back
+  std::string script;             // run a script of player actions
   int width = 1280;
   int height = 720;
   bool help = false;
