@@ -207,6 +207,8 @@ int App::Run() {
       dt = frame == 0 ? 1.0 / 60 : std::chrono::duration<double>(now - last).count();
     }
     last = now;
+    if (replay_) dt = ReplayFrameSeconds(frame);
+    frameSeconds_ = dt;
     loop_->Step(dt);
     ++frame;
     if (!AfterFrame()) break;

@@ -47,6 +47,8 @@ class App {
   bool AfterFrame();
   // At the end of the run: stops the recording, reports the replay's verdict. Returns the exit code.
   int FinishReplayAndScript();
+  // The time of replayed frame `frame`.
+  double ReplayFrameSeconds(int frame) const;
   // After shut-down: the scratch profile of a replay goes.
   void RemoveReplayProfile();
 
@@ -61,6 +63,8 @@ class App {
   std::unique_ptr<engine::ReplayPlayer> replay_;
   std::unique_ptr<ScriptRunner> script_;
   std::filesystem::path replayProfile_;  // scratch profile folder of a replay
+  int replayWidth_ = 0, replayHeight_ = 0;  // the UI size the replayed pointer events were made in
+  double frameSeconds_ = 0;                 // the time of the frame being run
 };
 
 }  // namespace dapple

@@ -109,7 +109,6 @@ void App::StartReplayOrRecord() {
     return header;
   });
   if (!options_.record.empty()) {
-    if (!options_.dt) Log::Warning("[Replay] recording without --dt: the replay runs at the frame times of 1/60 s");
     writer.Start(options_.record);
   }
 }
@@ -117,10 +116,22 @@ void App::StartReplayOrRecord() {
 void App::FrameInput() {
   if (script_) script_->Step(options_.dt.value_or(1.0 / 60));
   if (replay_) {
-    replay_->FeedFrame([](int width, int height) { engine::UiSystem::Main().SetScreenSize(width, height); });
+    if (replayWidth_ == 0) {
+      replayWidth_ = replay_->header().width;
+      replayHeight_ = replay_->header().height;
+    }
+    replay_->FeedFrame([this](int width, int height) {
+      replayWidth_ = width;
+      replayHeight_ = height;
+    });
+    // Recorded pointer positions hit what they hit at the recorded size, whatever the window is now.
+    engine::UiSystem::Main().SetScreenSize(replayWidth_, replayHeight_);
   }
   const engine::Vec2 screen = engine::UiSystem::Main().screenSize();
-  engine::ReplayWriter::Main().CaptureFrame(static_cast<int>(screen.x), static_cast<int>(screen.y));
+  // Without a fixed frame time, each frame's own time goes into the recording.
+  std::optional<double> frameTime;
+  if (!options_.dt) frameTime = frameSeconds_;
+  engine::ReplayWriter::Main().CaptureFrame(static_cast<int>(screen.x), static_cast<int>(screen.y), frameTime);
 }
 
 bool App::AfterFrame() {
@@ -169,6 +180,8 @@ int App::FinishReplayAndScript() {
 }  // namespace dapple
 
 namespace dapple {
+
+double App::ReplayFrameSeconds(int frame) const { return replay_ ? replay_->FrameSeconds(frame) : frameSeconds_; }
 
 void App::RemoveReplayProfile() {
   std::error_code ec;

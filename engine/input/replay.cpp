@@ -200,6 +200,12 @@ bool ReplayFile::Parse(const std::string& text, ReplayFile& out, std::string& er
         e.width = static_cast<int>(width);
         e.height = static_cast<int>(height);
         out.events.push_back(e);
+      } else if (w[0] == "t") {
+        char* end = nullptr;
+        const double seconds = w.size() == 3 ? std::strtod(w[2].c_str(), &end) : 0;
+        if (w.size() != 3 || end != w[2].c_str() + w[2].size() || !(seconds > 0) || seconds > 1)
+          return fail("damaged frame time record '" + line + "'");
+        out.frameTimes[lastFrame] = seconds;
       } else if (w[0] == "h") {
         uint64_t hash = 0;
         if (w.size() != 3 || !ToHash(w[2], hash)) return fail("damaged hash record '" + line + "'");
@@ -260,9 +266,14 @@ void ReplayWriter::WriteLine(const std::string& line) {
   file_ << withEnd;
 }
 
-void ReplayWriter::CaptureFrame(int screenWidth, int screenHeight) {
+void ReplayWriter::CaptureFrame(int screenWidth, int screenHeight, std::optional<double> frameSeconds) {
   if (!recording()) return;
   const std::string f = std::to_string(frame_);
+  if (frameSeconds) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", *frameSeconds);
+    WriteLine("t " + f + " " + buffer);
+  }
   if (screenWidth != lastWidth_ || screenHeight != lastHeight_) {
     WriteLine("s " + f + " " + std::to_string(screenWidth) + " " + std::to_string(screenHeight));
     lastWidth_ = screenWidth;
@@ -311,6 +322,11 @@ void ReplayPlayer::FeedFrame(const std::function<void(int, int)>& onScreen) {
     }
   }
   ++frame_;
+}
+
+double ReplayPlayer::FrameSeconds(int frame) const {
+  auto it = file_.frameTimes.find(frame);
+  return it == file_.frameTimes.end() ? file_.header.dt : it->second;
 }
 
 void ReplayPlayer::CheckHash(uint64_t hash) {

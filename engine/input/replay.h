@@ -9,6 +9,7 @@
 //   k FRAME KEY 1|0                     a key went down (1) or up (0)
 //   p FRAME press|release|move X Y ID   a pointer event, window pixels
 //   s FRAME W H                         the screen size changed
+//   t FRAME SECONDS                     the frame's time, when the run had no fixed one
 //   h FRAME HASH                        the game's state hash after FRAME (16 hex digits)
 //   end FRAMES CHECKSUM                 frames recorded; FNV-1a 64 of every byte above
 // Frames count from 0, the first frame of the run. A file without its end
@@ -70,6 +71,7 @@ struct ReplayFile {
   ReplayHeader header;
   std::vector<ReplayEvent> events;  // in frame order
   std::map<int, uint64_t> hashes;   // frame -> state hash
+  std::map<int, double> frameTimes; // frame -> its time, for runs on the wall clock
   int frames = 0;
 
   // Reads and checks a file; false with one clear sentence in `error`.
@@ -94,8 +96,9 @@ class ReplayWriter {
   int frame() const { return frame_; }
 
   // Once per frame, after the input of the frame was gathered: records its
-  // key and pointer events (and the screen size when it changed).
-  void CaptureFrame(int screenWidth, int screenHeight);
+  // key and pointer events (and the screen size when it changed). A frame
+  // time is recorded when given (a run on the wall clock).
+  void CaptureFrame(int screenWidth, int screenHeight, std::optional<double> frameSeconds = std::nullopt);
   // After the frame's logic: the state hash of the frame just captured.
   void RecordHash(uint64_t hash);
 
@@ -119,6 +122,8 @@ class ReplayPlayer {
   const ReplayFile& file() const { return file_; }
   int frame() const { return frame_; }
   bool finished() const { return frame_ >= file_.frames; }
+  // The time of `frame`: recorded, else the header's fixed frame time.
+  double FrameSeconds(int frame) const;
 
   // Once per frame in place of the backend's input: feeds this frame's events
   // into Input. `onScreen` receives recorded screen sizes.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,7 +45,8 @@ class ReplayTest : public ::testing::Test {
       Input::BeginFrame();
       Drive(f);
       recorded.push_back(FrameInput());
-      writer.CaptureFrame(f == 5 ? 720 : 1280, f == 5 ? 1280 : 720);
+      // Frame 3 ran on the wall clock and took longer.
+      writer.CaptureFrame(f == 5 ? 720 : 1280, f == 5 ? 1280 : 720, f == 3 ? std::optional<double>(0.1 / 3) : std::nullopt);
       writer.RecordHash(1000 + static_cast<uint64_t>(f));
     }
     EXPECT_TRUE(writer.Stop());
@@ -92,6 +94,8 @@ TEST_F(ReplayTest, PlaybackFeedsEveryFrameWhatTheRecordingSaw) {
   EXPECT_TRUE(player.finished());
   EXPECT_EQ(player.firstMismatchFrame(), -1);
   EXPECT_EQ(screens, (std::vector<std::pair<int, int>>{{720, 1280}, {1280, 720}}));
+  EXPECT_EQ(player.FrameSeconds(3), 0.1 / 3) << "exactly";
+  EXPECT_EQ(player.FrameSeconds(4), 1.0 / 60);
 }
 
 TEST_F(ReplayTest, PlaybackNamesTheFirstFrameWhoseHashDiffers) {
@@ -136,6 +140,7 @@ TEST_F(ReplayTest, DamagedOrForeignFilesAreRefusedWithAReason) {
       {"unknown key", WithEnd(header + "k 1 jump 1\n", 8), "damaged key record"},
       {"unknown record", WithEnd(header + "x 1 2\n", 8), "unknown record"},
       {"bad pointer", WithEnd(header + "p 1 press 1 nan? 0\n", 8), "damaged pointer record"},
+      {"bad frame time", WithEnd(header + "t 1 -0.5\n", 8), "damaged frame time record"},
       {"data after end", good + "k 9 left 1\n", "after the end line"},
   };
   for (const auto& c : cases) {
