@@ -53,6 +53,7 @@ bool App::LoadReplayAndScript() {
     std::string error;
     if (!engine::ReplayFile::Load(options_.replay, file, error)) {
       Log::Error("[Replay] " + error);
+      std::cerr << "dappledash: " << error << std::endl;
       return false;
     }
     if (!file.header.seed) Log::Warning("[Replay] the recorded run was unseeded; it will not play out the same");
@@ -77,6 +78,7 @@ bool App::LoadReplayAndScript() {
     std::string error;
     if (!script_->Load(options_.script, error)) {
       Log::Error("[Script] " + error);
+      std::cerr << "dappledash: script refused: " << error << std::endl;
       return false;
     }
     // Scripts run at a fixed frame time, so a wait is the same frames on every machine.

@@ -139,25 +139,28 @@ void FocusNavigator::AppendHighlight(UiDrawList& list) {
     top = std::min(top, c.y);
     bottom = std::max(bottom, c.y);
   }
-  const float pad = kFramePaddingPixels, w = kFrameWidthPixels;
-  left -= pad + w;
-  top -= pad + w;
-  right += pad + w;
-  bottom += pad + w;
+  const float pad = kFramePaddingPixels, w = kFrameWidthPixels, edge = kOutlinePixels;
   UiMeshBuilder builder(list);
   builder.SetClip(Vec4(0, 0, 0, 0));
   builder.SetMaterial(nullptr, nullptr, nullptr);
-  auto quad = [&](float x0, float y0, float x1, float y1) {
-    const uint32_t first = builder.AddVertex({x0, y1}, {0, 0}, highlightColor);
-    builder.AddVertex({x0, y0}, {0, 1}, highlightColor);
-    builder.AddVertex({x1, y0}, {1, 1}, highlightColor);
-    builder.AddVertex({x1, y1}, {1, 0}, highlightColor);
+  auto quad = [&](float x0, float y0, float x1, float y1, const Color& color) {
+    const uint32_t first = builder.AddVertex({x0, y1}, {0, 0}, color);
+    builder.AddVertex({x0, y0}, {0, 1}, color);
+    builder.AddVertex({x1, y0}, {1, 1}, color);
+    builder.AddVertex({x1, y1}, {1, 0}, color);
     builder.AddQuad(first);
   };
-  quad(left, top, right, top + w);          // top edge
-  quad(left, bottom - w, right, bottom);    // bottom edge
-  quad(left, top + w, left + w, bottom - w);    // left edge
-  quad(right - w, top + w, right, bottom - w);  // right edge
+  // A ring `width` thick whose outer edge is the rectangle given.
+  auto ring = [&](float l, float t, float r, float b, float width, const Color& color) {
+    quad(l, t, r, t + width, color);
+    quad(l, b - width, r, b, color);
+    quad(l, t + width, l + width, b - width, color);
+    quad(r - width, t + width, r, b - width, color);
+  };
+  // A dark rim around the bright frame keeps it visible on light and dark buttons alike.
+  const float outer = pad + w + edge;
+  ring(left - outer, top - outer, right + outer, bottom + outer, w + 2 * edge, outlineColor);
+  ring(left - pad - w, top - pad - w, right + pad + w, bottom + pad + w, w, highlightColor);
 }
 
 }  // namespace engine

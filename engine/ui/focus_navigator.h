@@ -32,7 +32,9 @@ class FocusNavigator {
  public:
   static constexpr float kFrameWidthPixels = 6.0f;  // the highlight's line width
   static constexpr float kFramePaddingPixels = 4.0f;  // gap between the control and the frame
+  static constexpr float kOutlinePixels = 2.0f;       // dark rim on each side of the frame
   Color highlightColor{1.0f, 0.84f, 0.18f, 1.0f};
+  Color outlineColor{0.1f, 0.08f, 0.05f, 0.8f};
 
   static FocusNavigator& Main();
 

@@ -96,7 +96,7 @@ TEST_F(FocusNavigatorTest, TheHighlightFramesTheFocusedControl) {
   const size_t without = list.vertices.size();
   nav().SetScope(view, middle->gameObject());
   ui().BuildDrawList(list);
-  ASSERT_EQ(list.vertices.size(), without + 16) << "four edges of the frame";
+  ASSERT_EQ(list.vertices.size(), without + 32) << "four edges of the frame and of its rim";
   // The middle button spans x 440..640 (200 wide at the centre); the frame lies just outside it.
   float minX = 1e9f, maxX = -1e9f;
   for (size_t i = without; i < list.vertices.size(); ++i) {
