@@ -12,6 +12,9 @@
 namespace engine {
 namespace {
 
+// Over 19 days at 60 frames a second: anything beyond is a damaged number.
+constexpr long long kMaxFrames = 100000000;
+
 const char* PointerTypeName(PointerEvent::Type type) {
   switch (type) {
     case PointerEvent::Type::Press: return "press";
@@ -163,7 +166,7 @@ bool ReplayFile::Parse(const std::string& text, ReplayFile& out, std::string& er
     } else if (!w.empty() && w[0] == "end") {
       long long frames = 0;
       uint64_t sum = 0;
-      if (w.size() != 3 || !ToInt(w[1], frames) || frames < 0 || !ToHash(w[2], sum))
+      if (w.size() != 3 || !ToInt(w[1], frames) || frames < 0 || frames > kMaxFrames || !ToHash(w[2], sum))
         return fail("the end line is damaged");
       if (sum != checksum.value()) return fail("the checksum does not match (the file is damaged)");
       if (frames < lastFrame) return fail("records beyond the recorded frame count");
@@ -172,7 +175,7 @@ bool ReplayFile::Parse(const std::string& text, ReplayFile& out, std::string& er
     } else {
       if (w.size() < 2) return fail("damaged record '" + line + "'");
       long long frame = 0;
-      if (!ToInt(w[1], frame) || frame < 0 || frame > 100000000) return fail("bad frame number '" + w[1] + "'");
+      if (!ToInt(w[1], frame) || frame < 0 || frame > kMaxFrames) return fail("bad frame number '" + w[1] + "'");
       if (frame < lastFrame) return fail("records out of frame order");
       lastFrame = static_cast<int>(frame);
       ReplayEvent e;

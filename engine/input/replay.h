@@ -88,6 +88,8 @@ class ReplayWriter {
   void SetHeaderSource(std::function<ReplayHeader()> source) { headerSource_ = std::move(source); }
 
   // Opens `path` and writes the header; false (logged) when it cannot be written.
+  // A replay plays from the start of the game: a recording started later
+  // holds that run's input, but replays it from a fresh start.
   bool Start(const std::string& path);
   bool Start(const std::string& path, const ReplayHeader& header);
   // Writes the end line and closes the file. Nothing when not recording.
