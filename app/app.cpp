@@ -38,6 +38,9 @@
 #include "game/cubes/autoplay_bot.h"
 #include "game/ui/profile_notice.h"
 #include "game/ui/view_previews.h"
+#include "game/session/state_hash.h"
+#include "engine/input/replay.h"
+#include "app/script_runner.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -128,6 +131,7 @@ int App::StartUp() {
   engine::LogLevel level = engine::LogLevel::Info;
   engine::Log::ParseLevel(options_.logLevel, level);
   Log::SetLevel(level);
+  if (!LoadReplayAndScript()) return false;
 
   std::string assetsError;
   const std::string assets = ChooseAssetsFolder(options_.assetsDir, assetsError);
@@ -140,6 +144,7 @@ int App::StartUp() {
   }
 
   if (options_.seed) {
+    seeded_.Seed(*options_.seed);
     engine::Random::SetGlobal(&seeded_);
     Log::Info("[App] Random source seeded with " + std::to_string(*options_.seed));
   }
@@ -151,6 +156,7 @@ int App::StartUp() {
   Log::Info("[App] Assets: " + services.AssetsPath().string() + "; profile: " + services.PersistentDataPath().string());
 
   engine::PreferenceStore::Main().Open(services.PersistentDataPath());
+  StartReplayOrRecord();
   // Nothing of the profile may be lost when the platform pauses or ends the game.
   services.AddPauseListener([](bool paused) {
     if (paused) engine::PreferenceStore::Main().Save();
@@ -241,14 +247,15 @@ int App::StartUp() {
 
 void App::WireFrame() {
   engine::FrameServices& s = loop_->services();
-  if (window_) {
-    engine::Window* window = window_.get();
-    s.pollInput = [window] {
+  engine::Window* window = window_.get();
+  s.pollInput = [this, window] {
+    if (window) {
       window->PollEvents();
       if (window->quitRequested()) engine::AppServices::Main().Quit();
       engine::UiSystem::Main().SetScreenSize(window->width(), window->height());
-    };
-  }
+    }
+    FrameInput();
+  };
   s.uiInput = [] {
     engine::UiSystem::Main().ProcessInput();
     engine::AndroidBridge::Current().DispatchMessages();
@@ -305,8 +312,11 @@ int App::Run() {
       dt = frame == 0 ? 1.0 / 60 : std::chrono::duration<double>(now - last).count();
     }
     last = now;
+    if (replay_) dt = ReplayFrameSeconds(frame);
+    frameSeconds_ = dt;
     loop_->Step(dt);
     ++frame;
+    if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
     const int fps = engine::Time::targetFrameRate();
     if (!options_.dt && fps > 0 && (headless_ || !window_)) {
@@ -322,7 +332,7 @@ int App::Run() {
       exitCode = Fail(1, "screenshot '" + options_.screenshot + "' was not written");
     }
   }
-  if (options_.frames) {
+  if (options_.frames || replay_) {
     nlohmann::json summary = Summary(loop_->stats());
     if (AutoplayBot* bot = bot_.Get()) {
       const AutoplayBot::Statistics& stats = bot->Stats();
@@ -333,10 +343,13 @@ int App::Run() {
       summary["coins"] = stats.coins;
       summary["end"] = stats.end;
     }
+    summary["state_hash"] = engine::HashToHex(StateHash());
     std::cout << summary.dump() << std::endl;
   }
+  const int code = FinishReplayAndScript();
   ShutDown();
-  return exitCode;
+  RemoveReplayProfile();
+  return exitCode != 0 ? exitCode : code;
 }
 
 void App::ShutDown() {

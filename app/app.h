@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,12 +15,14 @@
 
 namespace engine {
 class Window;
+class ReplayPlayer;
 }
 
 namespace dapple {
 
 class AutoplayBot;
 class ViewPreviewer;
+class ScriptRunner;
 
 class App {
  public:
@@ -52,6 +55,22 @@ class App {
   };
   Figures figures_;
 
+  // Replays and scripts (app_replay.cpp).
+  // Before start-up: loads --replay and --script and takes the replay's run settings. False on a bad file.
+  bool LoadReplayAndScript();
+  // After the profile is open: installs the replay's profile; starts --record.
+  void StartReplayOrRecord();
+  // In the frame's input stage, after the backend: script actions, replay events, recording.
+  void FrameInput();
+  // After each frame: state hashes for the recording and the replay; false when the run should end.
+  bool AfterFrame();
+  // At the end of the run: stops the recording, reports the replay's verdict. Returns the exit code.
+  int FinishReplayAndScript();
+  // The time of replayed frame `frame`.
+  double ReplayFrameSeconds(int frame) const;
+  // After shut-down: the scratch profile of a replay goes.
+  void RemoveReplayProfile();
+
   engine::CommandLine options_;
   engine::Random seeded_;
   std::unique_ptr<engine::Window> window_;
@@ -62,6 +81,11 @@ class App {
   engine::Ref<AutoplayBot> bot_;
   engine::Ref<ViewPreviewer> previewer_;
   static constexpr int kViewSettleFrames = 150;  // entrance animations and a coin pay-out end well within
+  std::unique_ptr<engine::ReplayPlayer> replay_;
+  std::unique_ptr<ScriptRunner> script_;
+  std::filesystem::path replayProfile_;  // scratch profile folder of a replay
+  int replayWidth_ = 0, replayHeight_ = 0;  // the UI size the replayed pointer events were made in
+  double frameSeconds_ = 0;                 // the time of the frame being run
 };
 
 }  // namespace dapple

@@ -103,6 +103,12 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       if (!value(scene)) return false;
     } else if (flag == "--view") {
       if (!value(view)) return false;
+    } else if (flag == "--record") {
+      if (!value(record)) return false;
+    } else if (flag == "--replay") {
+      if (!value(replay)) return false;
+    } else if (flag == "--script") {
+      if (!value(script)) return false;
     } else {
       error = "unknown flag '" + flag + "'";
       return false;
@@ -124,6 +130,9 @@ std::string CommandLine::Usage() {
          "  --view NAME        open one screen with sample data (README lists the names)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
+         "  --record FILE      write a replay of the run (seed it for an exact replay)\n"
+         "  --replay FILE      play a replay back (its seed, frame time and profile)\n"
+         "  --script FILE      run a script of player actions; non-zero exit on a failed line\n"
          "  --measure          wait for drawing to finish every frame (render timings)\n"
          "  --width W --height H  window size, " + std::to_string(kMinSize) + ".." + std::to_string(kMaxSize) +
          " pixels each (default 1280x720)\n"

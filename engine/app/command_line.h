@@ -28,6 +28,9 @@ struct CommandLine {
   std::string screenshot;         // PNG of the last frame
   bool autoplay = false;
   bool measure = false;           // finish drawing at each frame's end so render times include the GPU
+  std::string record;             // write a replay of this run
+  std::string replay;             // play a recorded replay back
+  std::string script;             // run a script of player actions
   int width = 1280;
   int height = 720;
   bool help = false;

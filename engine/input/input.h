@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -13,10 +14,12 @@ namespace engine {
 enum class Key : uint8_t {
   Left = 0,   // arrows, A, d-pad left, left shoulder
   Right,      // arrows, D, d-pad right, right shoulder
-  Forward,    // W, Up, Space, d-pad up
+  Forward,    // W, Up, Space, d-pad up, gamepad A
   Back,       // Escape, Android back, gamepad B
-  Confirm,    // Enter, gamepad A
+  Confirm,    // Enter, Space, gamepad A
   Fullscreen, // F11 / Alt+Enter (handled by the window)
+  Up,         // Up, W, d-pad up: menu focus (the same presses also go Forward)
+  Down,       // Down, S, d-pad down: menu focus
   Count
 };
 
@@ -24,6 +27,16 @@ struct PointerEvent {
   enum class Type : uint8_t { Press, Release, Move } type;
   Vec2 position;  // window pixels, origin top-left
   int pointerId = 0;
+};
+
+// Stable lower-case names ("left", "confirm") for replay files and scripts.
+const char* KeyName(Key key);
+// False when `name` names no key.
+bool KeyFromName(std::string_view name, Key& out);
+
+struct KeyEvent {
+  Key key;
+  bool pressed;
 };
 
 class Input {
@@ -38,6 +51,8 @@ class Input {
   static bool pointerUp() { return state().pointerUp; }
   // This frame's pointer events, in order.
   static const std::vector<PointerEvent>& pointerEvents() { return state().events; }
+  // This frame's key reports that changed a key, in order (what a replay records).
+  static const std::vector<KeyEvent>& keyEvents() { return state().keyEvents; }
 
   // Backend side. BeginFrame clears the per-frame edges; presses reported
   // afterwards show up in this frame.
@@ -46,12 +61,22 @@ class Input {
   static void ReportPointer(PointerEvent::Type type, Vec2 position, int pointerId = 0);
   static void Reset();
 
+  // While muted, the backend's reports are dropped: a replay is the only
+  // source of input and a stray key on the window cannot change the run.
+  static void SetBackendMuted(bool muted) { state().muted = muted; }
+  static bool backendMuted() { return state().muted; }
+  // Reports that pass a mute (replay playback, scripts).
+  static void FeedKey(Key key, bool pressed);
+  static void FeedPointer(PointerEvent::Type type, Vec2 position, int pointerId = 0);
+
  private:
   struct State {
     std::array<bool, static_cast<size_t>(Key::Count)> held{}, down{}, up{};
     Vec2 pointer{0, 0};
     bool pointerHeld = false, pointerDown = false, pointerUp = false;
     std::vector<PointerEvent> events;
+    std::vector<KeyEvent> keyEvents;
+    bool muted = false;
   };
   static size_t Index(Key key) { return static_cast<size_t>(key); }
   static State& state();

@@ -371,3 +371,12 @@ void PreferenceStore::DeleteAll() {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+std::map<std::string, PreferenceStore::Value, std::less<>> PreferenceStore::Values() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return values_;
+}
+
+}  // namespace engine

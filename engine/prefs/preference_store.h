@@ -81,8 +81,11 @@ class PreferenceStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
- private:
   using Value = std::variant<int, float, std::string>;
+  // A copy of every key and value, in key order (replays carry the profile a run started from).
+  std::map<std::string, Value, std::less<>> Values() const;
+
+ private:
 
   void Set(std::string_view key, Value value);
   void SetProblemLocked(std::string problem);

@@ -20,20 +20,30 @@ uint64_t SourceId(uint64_t kind, uint64_t code, Key key) {
   return (kind << 56) | ((code & 0xffffffffffull) << 8) | static_cast<uint64_t>(key);
 }
 
-bool KeyboardKey(SDL_Keycode code, Key& out) {
+// A key may mean two logical keys: Up and W go forward in play and move the
+// menu focus; Space goes forward in play and presses the focused button.
+int KeyboardKeys(SDL_Keycode code, Key out[2]) {
   switch (code) {
     case SDLK_LEFT:
-    case SDLK_a: out = Key::Left; return true;
+    case SDLK_a: out[0] = Key::Left; return 1;
     case SDLK_RIGHT:
-    case SDLK_d: out = Key::Right; return true;
+    case SDLK_d: out[0] = Key::Right; return 1;
     case SDLK_UP:
     case SDLK_w:
-    case SDLK_SPACE: out = Key::Forward; return true;
+      out[0] = Key::Forward;
+      out[1] = Key::Up;
+      return 2;
+    case SDLK_DOWN:
+    case SDLK_s: out[0] = Key::Down; return 1;
+    case SDLK_SPACE:
+      out[0] = Key::Forward;
+      out[1] = Key::Confirm;
+      return 2;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: out = Key::Back; return true;
+    case SDLK_AC_BACK: out[0] = Key::Back; return 1;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = Key::Confirm; return true;
-    default: return false;
+    case SDLK_KP_ENTER: out[0] = Key::Confirm; return 1;
+    default: return 0;
   }
 }
 
@@ -44,7 +54,11 @@ int ControllerKeys(uint8_t button, Key out[2]) {
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out[0] = Key::Left; return 1;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out[0] = Key::Right; return 1;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: out[0] = Key::Forward; return 1;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      out[0] = Key::Forward;
+      out[1] = Key::Up;
+      return 2;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out[0] = Key::Down; return 1;
     case SDL_CONTROLLER_BUTTON_A:
       out[0] = Key::Forward;
       out[1] = Key::Confirm;
@@ -268,8 +282,9 @@ void Window::HandleEvent(const SDL_Event& event) {
         break;
       }
       if (down && event.key.repeat) break;
-      Key key;
-      if (KeyboardKey(code, key)) Press(SourceId(kKeyboard, static_cast<uint32_t>(code), key), key, down);
+      Key keys[2];
+      const int count = KeyboardKeys(code, keys);
+      for (int i = 0; i < count; ++i) Press(SourceId(kKeyboard, static_cast<uint32_t>(code), keys[i]), keys[i], down);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:

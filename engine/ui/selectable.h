@@ -44,6 +44,7 @@ class Selectable : public Component {
 
  private:
   friend class UiSystem;
+  friend class FocusNavigator;  // presses the focused control like a click
   Ref<UiGraphic> targetGraphic_;
   bool explicitTarget_ = false;
   bool pressed_ = false;

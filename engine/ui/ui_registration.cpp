@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
@@ -103,6 +104,10 @@ void RegisterUiComponents() {
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 
   registry.Register<RectMask>("RectMask");
+  registry.Register<FocusScope>("FocusScope")
+      .Field("defaultButton", &FocusScope::defaultButton)
+      .Field("backButton", &FocusScope::backButton)
+      .Field("navigable", &FocusScope::navigable);
 
   registry.Register<Text>("Text")
       .Field<Color>("color", &Text::color)

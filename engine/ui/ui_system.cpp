@@ -9,6 +9,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
@@ -113,6 +114,7 @@ void UiSystem::Reset() {
   pointers_.clear();
   screen_ = {1080, 1920};
   lastClicked_ = nullptr;
+  FocusNavigator::Main().Reset();
 }
 
 std::vector<Canvas*> UiSystem::canvases() const {
@@ -335,6 +337,8 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
     };
     WalkCanvas(*canvas, visit);
   }
+  // Keyboard and gamepad players see which control a confirm would press.
+  FocusNavigator::Main().AppendHighlight(out);
 }
 
 }  // namespace engine

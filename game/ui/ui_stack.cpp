@@ -6,6 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/selectable.h"
 
 namespace dapple {
 namespace {
@@ -131,13 +133,41 @@ std::vector<StackableView*> UIStack::views() {
 }
 
 void UIStack::Update() {
-  if (!engine::Input::GetKeyDown(engine::Key::Back)) return;
-  // One call per press, even if Update ran twice in a frame: the view on top
-  // after the handler waits for the next press.
+  StackableView* view = topView();
+  engine::FocusNavigator& focus = engine::FocusNavigator::Main();
+  const engine::FocusScope* settings = view ? view->GetComponent<engine::FocusScope>() : nullptr;
+  const bool menuKeys = view && view->interactive() && (!settings || settings->navigable);
+  if (menuKeys) {
+    focus.SetScope(view->gameObject(), settings ? settings->defaultButton.Get() : nullptr);
+  } else {
+    focus.ClearScope();
+  }
+
   const uint64_t frame = engine::Time::frameCount();
-  if (frame == lastBackFrame_) return;
-  lastBackFrame_ = frame;
-  if (StackableView* view = topView()) view->OnAndroidBackButton();
+  // One action per frame, even if Update ran twice: the view on top after a
+  // handler waits for the next press.
+  if (frame == lastMenuFrame_) return;
+  lastMenuFrame_ = frame;
+  using engine::Input;
+  using engine::Key;
+  if (Input::GetKeyDown(Key::Back)) {
+    if (!view) return;
+    engine::Selectable* back = nullptr;
+    if (engine::GameObject* o = settings ? settings->backButton.Get() : nullptr) back = o->GetComponent<engine::Selectable>();
+    if (back) engine::FocusNavigator::PressControl(back);
+    else view->OnAndroidBackButton();
+    return;
+  }
+  if (!menuKeys) return;
+  if (Input::GetKeyDown(Key::Confirm)) {
+    focus.Press();
+    return;
+  }
+  // Window pixels: y grows downwards.
+  if (Input::GetKeyDown(Key::Up)) focus.Move({0, -1});
+  else if (Input::GetKeyDown(Key::Down)) focus.Move({0, 1});
+  else if (Input::GetKeyDown(Key::Left)) focus.Move({-1, 0});
+  else if (Input::GetKeyDown(Key::Right)) focus.Move({1, 0});
 }
 
 }  // namespace dapple

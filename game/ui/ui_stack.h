@@ -34,7 +34,9 @@ class UIStack : public engine::Component {
   // The views on the stack, bottom first.
   std::vector<StackableView*> views();
 
-  // Hands a back-key press to the top view, once per press.
+  // Menu keys for the top view, once per press: the back key goes to its
+  // back button (FocusScope) or its back handler; arrows move the focus over
+  // its controls and confirm presses the focused one.
   void Update() override;
 
  private:
@@ -43,7 +45,7 @@ class UIStack : public engine::Component {
   void FinishPop(StackableView* view);
 
   std::vector<engine::Ref<StackableView>> stack_;
-  uint64_t lastBackFrame_ = UINT64_MAX;
+  uint64_t lastMenuFrame_ = UINT64_MAX;
 };
 
 }  // namespace dapple

@@ -45,6 +45,8 @@ TEST_F(WindowEventsTest, KeyboardKeysMapToLogicalKeys) {
       {SDLK_LEFT, Key::Left},    {SDLK_a, Key::Left},      {SDLK_RIGHT, Key::Right},     {SDLK_d, Key::Right},
       {SDLK_UP, Key::Forward},   {SDLK_w, Key::Forward},   {SDLK_SPACE, Key::Forward},   {SDLK_ESCAPE, Key::Back},
       {SDLK_AC_BACK, Key::Back}, {SDLK_RETURN, Key::Confirm},
+      {SDLK_SPACE, Key::Confirm}, {SDLK_UP, Key::Up},       {SDLK_w, Key::Up},           {SDLK_DOWN, Key::Down},
+      {SDLK_s, Key::Down},
   };
   for (const auto& [code, key] : table) {
     Input::BeginFrame();
@@ -87,6 +89,7 @@ TEST_F(WindowEventsTest, ControllerButtonsMapToLogicalKeys) {
       {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},   {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, Key::Right},
       {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Forward},    {SDL_CONTROLLER_BUTTON_A, Key::Forward},
       {SDL_CONTROLLER_BUTTON_A, Key::Confirm},          {SDL_CONTROLLER_BUTTON_B, Key::Back},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
   };
   for (const auto& [button, key] : table) {
     Send(ButtonEvent(button, true));

@@ -1,0 +1,113 @@
+// Menus without a pointer: the focus starts on the preferred or first usable
+// control, arrows move it to the nearest control that way, confirm clicks
+// it, and a frame is drawn around it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/focus_navigator.h"
+#include "ui_test_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+// Three buttons in a row and one below the middle:
+//   [West] [Middle] [East]
+//          [Below]
+class FocusNavigatorTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    view = Element("View", root, {0, 0}, {1080, 1920})->gameObject();
+    west = Named("West", {-300, 0});
+    middle = Named("Middle", {0, 0});
+    east = Named("East", {300, 0});
+    below = Named("Below", {0, -300});
+  }
+  void TearDown() override {
+    nav().Reset();
+    UiTest::TearDown();
+  }
+  Button* Named(const std::string& name, Vec2 position) {
+    Button* b = MakeButton(name, view, position);
+    b->onClick.AddListener([this, name] { clicks.push_back(name); });
+    return b;
+  }
+  static FocusNavigator& nav() { return FocusNavigator::Main(); }
+
+  GameObject* view = nullptr;
+  Button *west = nullptr, *middle = nullptr, *east = nullptr, *below = nullptr;
+  std::vector<std::string> clicks;
+};
+
+TEST_F(FocusNavigatorTest, FocusStartsOnThePreferredControlElseTheFirstUsableOne) {
+  nav().SetScope(view, middle->gameObject());
+  EXPECT_EQ(nav().focused(), middle);
+  nav().SetScope(nullptr, nullptr);
+  west->SetInteractable(false);
+  nav().SetScope(view, nullptr);
+  EXPECT_EQ(nav().focused(), middle) << "the disabled first button is passed over";
+  middle->gameObject()->SetActive(false);
+  EXPECT_EQ(nav().focused(), east) << "a hidden focused control hands the focus on";
+}
+
+TEST_F(FocusNavigatorTest, ArrowsMoveToTheNearestControlThatWay) {
+  struct Case {
+    Button* from;
+    Vec2 direction;  // window pixels, y down
+    Button* to;
+  };
+  const Case cases[] = {
+      {middle, {1, 0}, east},  {middle, {-1, 0}, west}, {middle, {0, 1}, below},
+      {west, {1, 0}, middle},  {below, {0, -1}, middle}, {east, {1, 0}, east},  // nothing further: it stays
+      {below, {1, 0}, east},  // off the line but the only one that way: still reachable
+  };
+  nav().SetScope(view, nullptr);
+  for (const Case& c : cases) {
+    nav().Focus(c.from);
+    nav().Move(c.direction);
+    EXPECT_EQ(nav().focused(), c.to) << c.from->gameObject()->name() << " towards (" << c.direction.x << ", "
+                                     << c.direction.y << ")";
+  }
+}
+
+TEST_F(FocusNavigatorTest, PressClicksTheFocusedControlOnce) {
+  nav().SetScope(view, east->gameObject());
+  EXPECT_TRUE(nav().Press());
+  EXPECT_EQ(clicks, std::vector<std::string>{"East"});
+  nav().ClearScope();
+  EXPECT_FALSE(nav().Press()) << "no scope, no focus";
+  EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(FocusNavigatorTest, ControlsOutsideTheScopeNeverTakeTheFocus) {
+  GameObject* other = Element("Other", root, {0, 0}, {1080, 1920})->gameObject();
+  Button* outside = MakeButton("Outside", other, {0, 300});
+  nav().SetScope(view, outside->gameObject());
+  EXPECT_EQ(nav().focused(), west);
+  nav().Focus(outside);
+  EXPECT_EQ(nav().focused(), west);
+}
+
+TEST_F(FocusNavigatorTest, TheHighlightFramesTheFocusedControl) {
+  UiDrawList list;
+  ui().BuildDrawList(list);
+  const size_t without = list.vertices.size();
+  nav().SetScope(view, middle->gameObject());
+  ui().BuildDrawList(list);
+  ASSERT_EQ(list.vertices.size(), without + 32) << "four edges of the frame and of its rim";
+  // The middle button spans x 440..640 (200 wide at the centre); the frame lies just outside it.
+  float minX = 1e9f, maxX = -1e9f;
+  for (size_t i = without; i < list.vertices.size(); ++i) {
+    minX = std::min(minX, list.vertices[i].position.x);
+    maxX = std::max(maxX, list.vertices[i].position.x);
+  }
+  EXPECT_LT(minX, 440);
+  EXPECT_GT(minX, 440 - 20);
+  EXPECT_GT(maxX, 640);
+  EXPECT_LT(maxX, 640 + 20);
+}
+
+}  // namespace
+}  // namespace engine::testing
