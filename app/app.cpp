@@ -33,6 +33,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
+#include "game/sdk/platform_services.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -131,6 +132,8 @@ bool App::StartUp() {
   loop_ = std::make_unique<engine::FrameLoop>(*scene_);
   loop_->SetRecordTimings(options_.frames.has_value());
   WireFrame();
+  // Before the scene: its views ask for channel tags; the agent's object survives the load.
+  StartPlatformServices({DD_GENERATED_DIR, options_.platformSim});
   scene_->LoadScene(options_.scene);
   scene_->EndFrame();
   Log::Info("[App] Scene '" + options_.scene + "' loaded");

@@ -39,6 +39,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       headless = true;
     } else if (flag == "--autoplay") {
       autoplay = true;
+    } else if (flag == "--platform-sim") {
+      platformSim = true;
     } else if (flag == "--help" || flag == "-h") {
       help = true;
     } else if (flag == "--frames" || flag == "--seed" || flag == "--width" || flag == "--height") {
@@ -92,6 +94,7 @@ std::string CommandLine::Usage() {
          "  --scene NAME       scene to start (game, gallery)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
+         "  --platform-sim     testing aid: videos and purchases answered by a simulated store\n"
          "  --width W --height H  window size (default 1280x720)\n";
 }
 

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string scene = "game";
   std::string screenshot;         // PNG of the last frame
   bool autoplay = false;
+  // Testing aid: the desktop answers videos and purchases from a simulated store.
+  bool platformSim = false;
   int width = 1280;
   int height = 720;
   bool help = false;
