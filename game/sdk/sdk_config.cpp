@@ -83,6 +83,7 @@ void from_json(const nlohmann::json& j, SdkConfig& c) {
   text("statisticsId", c.statisticsId);
   text("agentName", c.agentName);
   if (j.contains("tag")) {
+    if (!j.at("tag").is_array()) throw nlohmann::json::type_error::create(302, "tag is not a list", &j);
     c.tag.clear();
     for (const nlohmann::json& name : j.at("tag")) {
       if (std::optional<emSdkTag> t = SdkTagFromName(name.get<std::string>())) {
