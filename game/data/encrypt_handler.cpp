@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -22,29 +21,43 @@ namespace {
 
 constexpr size_t kBlock = 8;
 
-struct CipherDeleter {
-  void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
-};
 struct ContextDeleter {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 
-// The cipher, fetched once; nullptr when the legacy provider is missing.
-EVP_CIPHER* DesCbc() {
-  static std::once_flag once;
-  static std::unique_ptr<EVP_CIPHER, CipherDeleter> cipher;
-  std::call_once(once, [] {
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
-    if (!legacy || !standard) {
+// The providers and the cipher, loaded once and released at exit (cipher first).
+class DesProvider {
+ public:
+  DesProvider() {
+    legacy_ = OSSL_PROVIDER_load(nullptr, "legacy");
+    default_ = OSSL_PROVIDER_load(nullptr, "default");
+    if (!legacy_ || !default_) {
       engine::Log::Error(
           "[EncryptHandler] OpenSSL's legacy or default provider could not be loaded; data files cannot be read");
       return;
     }
-    cipher.reset(EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr));
-    if (!cipher) engine::Log::Error("[EncryptHandler] OpenSSL offers no DES-CBC; data files cannot be read");
-  });
-  return cipher.get();
+    cipher_ = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
+    if (!cipher_) engine::Log::Error("[EncryptHandler] OpenSSL offers no DES-CBC; data files cannot be read");
+  }
+  ~DesProvider() {
+    EVP_CIPHER_free(cipher_);
+    if (default_) OSSL_PROVIDER_unload(default_);
+    if (legacy_) OSSL_PROVIDER_unload(legacy_);
+  }
+  DesProvider(const DesProvider&) = delete;
+  DesProvider& operator=(const DesProvider&) = delete;
+  EVP_CIPHER* cipher() const { return cipher_; }
+
+ private:
+  OSSL_PROVIDER* legacy_ = nullptr;
+  OSSL_PROVIDER* default_ = nullptr;
+  EVP_CIPHER* cipher_ = nullptr;
+};
+
+// nullptr when the legacy provider is missing.
+EVP_CIPHER* DesCbc() {
+  static DesProvider provider;
+  return provider.cipher();
 }
 
 // Runs the cipher one way; nullopt on any failure.
