@@ -143,6 +143,17 @@ const SdkConfig& SdkConfigManager_RunTime::config() {
   }
   SdkConfig loaded;
   bool failed = false;
+  if (FilePath().parent_path().empty()) {
+    // Platform services never started (tools, tests of other parts): nothing to read.
+    engine::Log::Info("[SdkConfig] no configuration folder set; going on with no channel tags");
+    ConfigState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.loaded) {
+      state.loaded = SdkConfig{};
+      state.loadFailed = true;
+    }
+    return *state.loaded;
+  }
   try {
     loaded = LoadConfig();
   } catch (const std::exception& error) {

@@ -89,6 +89,13 @@ TEST_F(ConfigTest, DamagedFilesStartWithNoTagsAndOneLogLine) {
   }
 }
 
+TEST_F(ConfigTest, WithoutAFolderThereAreNoTagsAndNoError) {
+  SdkConfigManager_RunTime::SetFolder({});
+  engine::LogCapture log;
+  EXPECT_FALSE(SdkTagUtil::HasTag(emSdkTag::HealthyGame));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+}
+
 TEST_F(ConfigTest, TheFileIsReadOnce) {
   SdkConfig config;
   config.channelName = "first";
