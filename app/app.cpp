@@ -41,6 +41,7 @@
 #include "game/session/state_hash.h"
 #include "engine/input/replay.h"
 #include "app/script_runner.h"
+#include "game/sdk/platform_services.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -227,6 +228,8 @@ int App::StartUp() {
     if (options_.scene == "splash") options_.scene = "game";
     ViewPreviews::ApplySampleProfile();
   }
+  // Before the scene: its views ask for channel tags; the agent's object survives the load.
+  StartPlatformServices({DD_GENERATED_DIR, options_.platformSim});
   scene_->LoadScene(options_.scene);
   scene_->EndFrame();
   Log::Info("[App] Scene '" + options_.scene + "' loaded");

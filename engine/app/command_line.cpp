@@ -56,6 +56,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       autoplay = true;
     } else if (flag == "--measure") {
       measure = true;
+    } else if (flag == "--platform-sim") {
+      platformSim = true;
     } else if (flag == "--help" || flag == "-h") {
       help = true;
     } else if (flag == "--version") {
@@ -130,6 +132,7 @@ std::string CommandLine::Usage() {
          "  --view NAME        open one screen with sample data (README lists the names)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
+         "  --platform-sim     testing aid: videos and purchases answered by a simulated store\n"
          "  --record FILE      write a replay of the run (seed it for an exact replay)\n"
          "  --replay FILE      play a replay back (its seed, frame time and profile)\n"
          "  --script FILE      run a script of player actions; non-zero exit on a failed line\n"

@@ -31,6 +31,8 @@ struct CommandLine {
   std::string record;             // write a replay of this run
   std::string replay;             // play a recorded replay back
   std::string script;             // run a script of player actions
+  // Testing aid: the desktop answers videos and purchases from a simulated store.
+  bool platformSim = false;
   int width = 1280;
   int height = 720;
   bool help = false;

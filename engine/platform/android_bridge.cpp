@@ -31,26 +31,33 @@ void AndroidBridge::UnregisterReceiver(std::string_view objectName) {
 void AndroidBridge::SendMessage(std::string objectName, std::string method, std::string payload) {
   std::lock_guard<std::mutex> lock(queueMutex_);
   queue_.push_back({std::move(objectName), std::move(method), std::move(payload)});
+  pending_.store(queue_.size(), std::memory_order_release);
 }
 
 size_t AndroidBridge::DispatchMessages() {
-  std::deque<Message> batch;
+  // Nearly every frame has nothing to deliver.
+  if (pending_.load(std::memory_order_acquire) == 0 || inDispatch_) return 0;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
-    batch.swap(queue_);
+    dispatching_.swap(queue_);
+    pending_.store(0, std::memory_order_release);
   }
-  for (const Message& message : batch) {
+  inDispatch_ = true;
+  for (const Message& message : dispatching_) {
     auto it = receivers_.find(message.objectName);
     if (it == receivers_.end() || !it->second) {
-      Log::Warning("AndroidBridge: no receiver '" + message.objectName + "' for message '" + message.method +
-                   "'; dropped it");
+      Log::Warning("AndroidBridge: no receiver '" + message.objectName.substr(0, 64) + "' for message '" +
+                   message.method.substr(0, 64) + "'; dropped it");
       continue;
     }
     // A copy: the receiver may unregister itself while handling the message.
     MessageReceiver receiver = it->second;
     receiver(message.method, message.payload);
   }
-  return batch.size();
+  inDispatch_ = false;
+  const size_t delivered = dispatching_.size();
+  dispatching_.clear();
+  return delivered;
 }
 
 AndroidBridge& AndroidBridge::Current() {

@@ -8,8 +8,8 @@
 // stand-in (DesktopAndroidBridge) both live behind this interface.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -48,8 +48,10 @@ class AndroidBridge {
   void SendMessage(std::string objectName, std::string method, std::string payload);
   // Main thread, once a frame: delivers the queued messages in order and
   // returns how many there were. Messages sent meanwhile wait for the next call.
-  // A message for an unknown receiver is dropped with a warning.
+  // A message for an unknown receiver is dropped with a warning. An empty
+  // queue costs one atomic load; the buffers are reused, so a frame allocates nothing.
   size_t DispatchMessages();
+  size_t PendingMessages() const { return pending_.load(std::memory_order_acquire); }
 
   // The bridge in use: the desktop stand-in unless a platform set another.
   static AndroidBridge& Current();
@@ -67,7 +69,10 @@ class AndroidBridge {
   };
 
   std::mutex queueMutex_;
-  std::deque<Message> queue_;
+  std::vector<Message> queue_;
+  std::vector<Message> dispatching_;
+  std::atomic<size_t> pending_{0};
+  bool inDispatch_ = false;
   std::map<std::string, MessageReceiver, std::less<>> receivers_;
 };
 

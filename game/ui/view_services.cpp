@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/desktop_android_bridge.h"
 #include "engine/resources/resources.h"
 #include "game/session/game_manager.h"
 #include "game/map/map_pool_manager.h"
@@ -9,6 +10,9 @@
 #include "game/map/res_keeper.h"
 #include "game/presentation/audio_manager.h"
 #include "game/ui/in_game_ui.h"
+#include "game/sdk/platform_plugins.h"
+#include "game/sdk/sdk_config.h"
+#include "game/sdk/sdk_store.h"
 
 namespace dapple {
 namespace {
@@ -27,25 +31,28 @@ ViewServices RealGame() {
   s.releaseMemory = [] { engine::Resources::ReleaseUnreferenced(); };
   s.warmMapPools = [] { return MapPoolManager::Inst()->Init(); };
   s.startMusic = [] { AudioManager::Inst()->StartMusic(); };
-  s.isRewardVideoReady = [](const std::string&) { return false; };
+  s.isRewardVideoReady = [](const std::string& placement) { return SDKManager::Inst()->IsRewardVideoReady(placement); };
   s.showRewardVideo = [](const std::string& placement, std::function<void(bool)> done) {
-    engine::Log::Warning("[ViewServices] no reward video service yet; '" + placement + "' not shown");
-    if (done) done(false);
+    SDKManager* store = SDKManager::Inst();
+    store->SetVideoCompleteListener(std::move(done));
+    store->ShowRewardVideo(placement);
   };
-  s.isInterstitialReady = [] { return false; };
-  s.showInterstitial = [] {};
-  s.buyCoin = [](int tier, std::function<void(bool)>) {
-    engine::Log::Warning("[ViewServices] no store yet; coin pack " + std::to_string(tier) + " not ordered");
+  s.isInterstitialReady = [] { return SDKManager::Inst()->isInterstitialReady(); };
+  s.showInterstitial = [] { SDKManager::Inst()->ShowInterstitial(); };
+  s.buyCoin = [](int tier, std::function<void(bool)> done) { SDKManager::Inst()->BuyCoin(tier, std::move(done)); };
+  s.buyCube = [](const std::string& id, std::function<void(bool)> done) {
+    return SDKManager::Inst()->BuyCube(id, std::move(done));
   };
-  s.buyCube = [](const std::string& id, std::function<void(bool)>) {
-    engine::Log::Warning("[ViewServices] no store yet; cube '" + id + "' not ordered");
-    return false;
+  s.restorePurchases = [](std::function<void()> done) { SDKManager::Inst()->RestorePurchases(std::move(done)); };
+  s.hasTag = [](const std::string& tag) { return SdkTagUtil::HasTag(tag); };
+  s.exitThroughPlatform = [] {
+    engine::AndroidBridge& bridge = engine::AndroidBridge::Current();
+    bridge.CallActivityMethod("exit", {});
+    // Without an Android side nobody answers "exit": leave at once.
+    if (dynamic_cast<engine::DesktopAndroidBridge*>(&bridge)) engine::AppServices::Main().Quit();
   };
-  s.restorePurchases = [](std::function<void()>) {};
-  s.hasTag = [](const std::string&) { return false; };
-  s.exitThroughPlatform = [] { engine::AppServices::Main().Quit(); };
-  s.share = [](const std::string&, const std::string& imagePath, const std::string&) {
-    engine::Log::Info("[ViewServices] share picture written to " + imagePath);
+  s.share = [](const std::string& text, const std::string& imagePath, const std::string& subject) {
+    NativeShare::Inst()->Share(text, imagePath, "", subject);
   };
   s.quitApplication = [] { engine::AppServices::Main().Quit(); };
   s.loadInterstitial = [] {};
