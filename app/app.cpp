@@ -33,6 +33,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
+#include "game/actors/creature_common.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -224,6 +225,11 @@ int App::Run() {
       summary["friends_max"] = stats.friendsMax;
       summary["coins"] = stats.coins;
       summary["end"] = stats.end;
+      // Creatures by kind and the group's cube deaths by cause.
+      const CreatureTally& tally = CreatureTally::Main();
+      summary["spawned"] = tally.spawned;
+      summary["killed"] = tally.killed;
+      summary["deaths"] = tally.deaths;
     }
     std::cout << summary.dump() << std::endl;
   }

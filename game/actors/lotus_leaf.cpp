@@ -3,7 +3,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "game/actors/creature_calls.h"
+#include "game/actors/frog.h"
 #include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/find_singleton.h"
@@ -53,12 +53,12 @@ void LotusLeaf::Update() {
 
   if (Map* owner = map.Get()) {
     engine::GameObject* frog = owner->CreateFrog(RoundToInt(leafPos), d);
-    creature_calls::StartFrogWithSpawn(frog);
+    if (Frog* f = frog ? frog->GetComponent<Frog>() : nullptr) f->StartWithSpawn();
   }
   frogTime = 0;
   frogInterval = engine::Random::Global().Range(kMinFrogInterval, kMaxFrogInterval);
+  // The map's CreateFrog has counted the frog in; the frog counts itself out when it goes.
   maxSpawn -= 1;
-  if (session) session->setGlobalFrogCount(session->globalFrogCount() + 1);
 }
 
 }  // namespace dapple
