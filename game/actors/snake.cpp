@@ -2,6 +2,8 @@
 #include "game/actors/snake.h"
 
 #include "engine/physics/collider.h"
+#include <cmath>
+
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
@@ -157,6 +159,8 @@ void Snake::MoveEyes(const Vec3& leaderPosition) {
   engine::GameObject* first = eyes[0].Get();
   if (!first || !first->transform().parent()) return;
   const Vec3 local = first->transform().parent()->InverseTransformPoint(leaderPosition);
+  // While the snake grows from zero scale its frame has no inverse.
+  if (!std::isfinite(local.x) || !std::isfinite(local.z)) return;
   for (size_t i = 0; i < eyes.size(); ++i) {
     engine::GameObject* e = eyes[i].Get();
     if (!e) continue;
