@@ -134,11 +134,15 @@ void ShooterFlower::Die() {
 void ShooterFlower::Remove() {
   fsm.Stop();
   engine::TweenService::Main().KillAll(gameObject());
-  if (gameObject()->GetComponent<PrefabRoot>() && MapPoolManager::Exists()) {
-    MapPoolManager::Inst()->PoolDestroy(gameObject());
-  } else {
-    gameObject()->SetActive(false);
+  // The pooled plant may carry the flower on a child: go up to its own pool root.
+  for (engine::GameObject* o = gameObject(); o; o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr) {
+    const PrefabRoot* root = o->GetComponent<PrefabRoot>();
+    if (root && root->poolKey == kPoolKey && MapPoolManager::Exists()) {
+      MapPoolManager::Inst()->PoolDestroy(o);
+      return;
+    }
   }
+  gameObject()->SetActive(false);
 }
 
 void ShooterFlower::OnTriggerEnter(engine::Collider& other) {

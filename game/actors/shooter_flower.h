@@ -16,6 +16,7 @@ class BulletStraight;
 
 class ShooterFlower : public Actor, public CubeContactTarget {
  public:
+  static constexpr const char* kPoolKey = "shooter_flower_animated";
   static constexpr const char* kBulletPath = "Floors/bullet_01";
   static constexpr float kBulletSpeed = 2.0f;
   static constexpr int kBulletSeconds = 4;
