@@ -16,7 +16,7 @@ SCENES = os.path.join(HERE, "..", "assets", "scenes")
 # Scene name -> the creature that acts there.
 STAGES = {
     "frogs": "frog", "snakes": "snake", "scorpions": "scorpion", "hedgehogs": "hedgehog",
-    "bees": "bee", "shooter_flowers": "shooter_flower", "bunny_king": "bunny_king", "frog_rain": "rain",
+    "cubes": "cubes", "bees": "bee", "shooter_flowers": "shooter_flower", "bunny_king": "bunny_king", "frog_rain": "rain",
 }
 KEEP_MANAGERS = {"GameEventManager", "FuncRunner", "ResKeeper", "MapPoolManager", "AudioManager", "CubeController"}
 LEADER = (5, 30)

@@ -22,6 +22,7 @@
 #include "game/map/circular_array_2d.h"
 #include "game/map/find_singleton.h"
 #include "game/map/map.h"
+#include "game/map/map_dir.h"
 #include "game/map/stage.h"
 
 namespace dapple {
@@ -117,8 +118,40 @@ void CreatureStage::Start() {
   Act();
 }
 
+void CreatureStage::ParadeCube() {
+  // Every catalog cube in turn, then the twins' second cube.
+  std::vector<CubeSpec> parade = CubeSpec::table();
+  if (const CubeSpec* first = CubeSpec::Find("gou01")) {
+    CubeSpec twin = *first;
+    twin.resId = "gou02";
+    parade.push_back(twin);
+  }
+  if (parade.empty()) return;
+  if (Cube* old = leader_.Get()) engine::Destroy(old->gameObject());
+  const CubeSpec& spec = parade[static_cast<size_t>(acts_ - 1) % parade.size()];
+  GameObject* o = engine::Resources::Instantiate("Cubes/" + spec.resId);
+  if (!o) return;  // the loader has said why
+  o->transform().SetParent(&map_.Get()->transform(), true);
+  o->transform().SetPosition(At({0, -2}, 0.5f));
+  Cube* cube = o->GetComponent<Cube>();
+  if (!cube) cube = o->AddComponent<Cube>();
+  cube->Init(map_.Get(), spec);
+  leader_ = cube;
+  if (CubeController* controller = CubeController::Inst()) controller->leaderCube = cube;
+  shownCube = spec.resId;
+}
+
 void CreatureStage::Update() {
   timer_ += engine::Time::deltaTime();
+  if (creature == "cubes") {
+    rollTimer_ += engine::Time::deltaTime();
+    if (Cube* cube = leader_.Get(); cube && cube->IsIdle() && rollTimer_ > 0.35f) {
+      rollTimer_ = 0;
+      cube->Move(acts_ % 2 == 0 ? MapDir::North : (timer_ < 1.2f ? MapDir::North : MapDir::East));
+    }
+    if (timer_ > 2.5f) Act();
+    return;
+  }
   if (creature == "bee" ? timer_ > 2.5f : timer_ > repeatSeconds) Act();
 }
 
@@ -128,7 +161,9 @@ void CreatureStage::Act() {
   Map* m = map_.Get();
   if (!m) return;
   const Vec3 facing(0, 0, -1);
-  if (creature == "frog") {
+  if (creature == "cubes") {
+    ParadeCube();
+  } else if (creature == "frog") {
     if (GameObject* o = m->CreateFrog(kLeaderCell + IntVec2(2, 4), facing)) {
       if (Frog* f = o->GetComponent<Frog>()) f->StartWithSpawn();
     }

@@ -17,7 +17,7 @@ class Map;
 
 class CreatureStage : public engine::Component {
  public:
-  // "frog", "snake", "scorpion", "hedgehog", "bee", "shooter_flower", "bunny_king" or "rain".
+  // "cubes" (every cube rolling in turn), "frog", "snake", "scorpion", "hedgehog", "bee", "shooter_flower", "bunny_king" or "rain".
   std::string creature = "frog";
   float repeatSeconds = 8.0f;  // the act starts again this often
   static constexpr IntVec2 kLeaderCell{5, 30};
@@ -28,15 +28,18 @@ class CreatureStage : public engine::Component {
   Map* map() const { return map_.Get(); }
   Cube* leader() const { return leader_.Get(); }
   int acts() const { return acts_; }
+  std::string shownCube;  // the cube on parade ("cubes")
 
  private:
   void BuildPatch();
   void Act();
   void SetTile(IntVec2 offset, int type);
+  void ParadeCube();
 
   engine::Ref<Map> map_;
   engine::Ref<Cube> leader_;
   float timer_ = 0;
+  float rollTimer_ = 0;
   int acts_ = 0;
 };
 
