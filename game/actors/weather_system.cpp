@@ -102,11 +102,11 @@ void WeatherSystem::KillColorTweens() {
 Cloud* WeatherSystem::SpawnCloud(const engine::Vec3& around) {
   engine::Random& random = engine::Random::Global();
   const std::string path = random.Value() < 0.5f ? "Floors/cloud_01" : "Floors/cloud_02";
-  engine::GameObject* o = engine::Resources::Instantiate(path);
-  if (!o) return nullptr;  // the loader has said why
   // Off to the right and ahead: the 20-unit drift to the left carries it across the view.
-  o->transform().SetPosition(engine::Vec3(around.x + random.Range(6.0f, 10.0f), kCloudHeight + random.Range(0.0f, 2.0f),
-                                          around.z + random.Range(6.0f, 22.0f)));
+  const engine::Vec3 at(around.x + random.Range(6.0f, 10.0f), kCloudHeight + random.Range(0.0f, 2.0f),
+                        around.z + random.Range(6.0f, 22.0f));
+  engine::GameObject* o = engine::Resources::Instantiate(path, at, engine::math::Identity());
+  if (!o) return nullptr;  // the loader has said why
   Cloud* cloud = o->GetComponent<Cloud>();
   if (!cloud) cloud = o->AddComponent<Cloud>();
   return cloud;
