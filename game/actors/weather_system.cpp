@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/resources/resources.h"
@@ -103,10 +104,12 @@ Cloud* WeatherSystem::SpawnCloud(const engine::Vec3& around) {
   engine::Random& random = engine::Random::Global();
   const std::string path = random.Value() < 0.5f ? "Floors/cloud_01" : "Floors/cloud_02";
   // Off to the right and ahead: the 20-unit drift to the left carries it across the view.
-  const engine::Vec3 at(around.x + random.Range(6.0f, 10.0f), kCloudHeight + random.Range(0.0f, 2.0f),
-                        around.z + random.Range(6.0f, 22.0f));
+  const engine::Vec3 at(around.x + random.Range(2.0f, 7.0f), kCloudHeight + random.Range(0.0f, 1.5f),
+                        around.z + random.Range(15.0f, 24.0f));
   engine::GameObject* o = engine::Resources::Instantiate(path, at, engine::math::Identity());
   if (!o) return nullptr;  // the loader has said why
+  // Small and far ahead, so they pass along the top of the view and never hide the group.
+  o->transform().SetLocalScale(engine::Vec3(kCloudScale));
   Cloud* cloud = o->GetComponent<Cloud>();
   if (!cloud) cloud = o->AddComponent<Cloud>();
   return cloud;

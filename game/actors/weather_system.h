@@ -46,7 +46,8 @@ class WeatherSystem : public Singleton<WeatherSystem> {
   static constexpr int kMaxClouds = 4;
   static constexpr float kMinCloudGap = 3.0f;  // seconds between clouds
   static constexpr float kMaxCloudGap = 6.0f;
-  static constexpr float kCloudHeight = 6.0f;
+  static constexpr float kCloudScale = 0.5f;
+  static constexpr float kCloudHeight = 3.5f;  // over the trees, inside the camera's view
   bool spawnClouds = true;
   // Places one cloud near `around` (the camera's position); null without a template.
   Cloud* SpawnCloud(const engine::Vec3& around);
