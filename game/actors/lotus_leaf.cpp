@@ -3,6 +3,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "game/actors/creature_common.h"
 #include "game/actors/frog.h"
 #include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
@@ -21,8 +22,8 @@ void LotusLeaf::Init(Map* owner) {
 }
 
 void LotusLeaf::Update() {
-  Cube* leader = nullptr;
-  if (CubeController* controller = FindSingleton<CubeController>()) leader = controller->leaderCube.Get();
+  // A drowned or dead leader counts as none: no frogs through a continue offer.
+  Cube* leader = creature::Leader();
   if (!leader || maxSpawn < 0) return;
   GameSession* session = nullptr;
   if (GameManager* manager = FindSingleton<GameManager>()) session = manager->session.get();

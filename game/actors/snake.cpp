@@ -176,7 +176,15 @@ void Snake::Update() {
   if (dead_) return;
   fsm.Update(*this);
   if (dead_) return;
-  if (Cube* leader = creature::Leader()) MoveEyes(leader->transform().position());
+  Cube* leader = creature::Leader();
+  if (!leader) return;
+  // Left behind the group, off the shown map: nothing will ever sink it there.
+  if (transform().position().z < leader->transform().position().z - kBehindRows) {
+    dead_ = true;
+    DestroyWithTail();
+    return;
+  }
+  MoveEyes(leader->transform().position());
 }
 
 void Snake::Die() {

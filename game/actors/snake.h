@@ -29,6 +29,7 @@ class Snake : public Actor, public CubeContactTarget {
   static constexpr float kSinkHeight = -2.0f;
   static constexpr float kSinkSeconds = 1.0f;
   static constexpr float kEffectHeight = 0.5f;
+  static constexpr float kBehindRows = 12.0f;  // rows behind the leader at which it is removed
 
   Snake() : Actor(ActorType::Snake) {}
 

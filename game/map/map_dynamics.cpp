@@ -220,7 +220,7 @@ bool Map::IsValidSpawnPoint(const Vec3& position) {
   for (int i = 0; i < n; ++i) {
     const GameObject* o = cacheObjs[static_cast<size_t>(i)].Get();
     if (!o) continue;
-    // By kind: creature templates carry the plain actor tag until their own component exists.
+    // By kind: every actor component of the object counts.
     for (const auto& component : o->components()) {
       const auto* actor = dynamic_cast<const Actor*>(component.get());
       if (actor && BlocksSpawn(actor->actorType)) return false;

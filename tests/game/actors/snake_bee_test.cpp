@@ -98,6 +98,19 @@ TEST_F(SnakeTest, ItsPupilsLookTowardsTheLeader) {
   }
 }
 
+TEST_F(SnakeTest, ASnakeLeftFarBehindIsRemovedWithItsTail) {
+  Snake* snake = MakeSnake(kLeader + IntVec2(0, -11));
+  Ref<Snake> ref(snake);
+  Ref<GameObject> tail(snake->tail.Get());
+  Tick();
+  EXPECT_TRUE(Alive(ref)) << "11 rows behind: still in play";
+  PlaceLeader(kLeader + IntVec2(0, 3));
+  Tick(2);
+  EXPECT_FALSE(Alive(ref));
+  EXPECT_TRUE(!tail.Get() || tail->destroyRequested());
+  EXPECT_EQ(CreatureTally::Main().killed["snake"], 0) << "removed, not killed";
+}
+
 TEST_F(SnakeTest, ASecondDeathDoesNothing) {
   Snake* snake = MakeSnake(kLeader + IntVec2(0, 3));
   snake->Die();
