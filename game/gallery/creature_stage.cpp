@@ -102,8 +102,9 @@ void CreatureStage::BuildPatch() {
   Cube* cube = o->GetComponent<Cube>();
   if (!cube) cube = o->AddComponent<Cube>();
   cube->Init(m, catalog[0]);
-  // Creatures may touch it; it takes no harm, so the act goes on.
+  // Creatures may touch it and shots hit it (it flashes), but it lives on, so the act goes on.
   cube->allowEnemyCollisionDamage = false;
+  cube->hp = kLeaderHitPoints;
   leader_ = cube;
   if (CubeController* controller = CubeController::Inst()) {
     controller->map = m;

@@ -21,6 +21,7 @@ class CreatureStage : public engine::Component {
   std::string creature = "frog";
   float repeatSeconds = 8.0f;  // the act starts again this often
   static constexpr IntVec2 kLeaderCell{5, 30};
+  static constexpr int kLeaderHitPoints = 1000000;
 
   void Start() override;
   void Update() override;

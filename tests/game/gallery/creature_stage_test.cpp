@@ -76,7 +76,7 @@ TEST_F(CreatureStageTest, EverySceneShowsItsCreatureActing) {
   };
   const std::vector<Case> cases{{"frogs", "frog", 1.0},          {"snakes", "snake", 1.0},
                                 {"scorpions", "scorpion", 1.0},  {"hedgehogs", "hedgehog", 1.0},
-                                {"bees", "bee", 3.0},            {"shooter_flowers", "shooter_flower", 1.0},
+                                {"bees", "bee", 3.0},            {"shooter_flowers", "shooter_flower", 8.0},
                                 {"bunny_king", "bunny_king", 1.0}, {"frog_rain", "frog", 2.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
