@@ -4,6 +4,7 @@
 
 #include "creature_fixture.h"
 #include "game/actors/bunny_king.h"
+#include "game/actors/frog.h"
 #include "game/actors/hedgehog.h"
 #include "game/actors/scorpion.h"
 
@@ -79,6 +80,31 @@ TEST_F(ChargerTest, AHedgehogDiesOnObstaclesAndDrownsInHoles) {
     SetTile(cell, TileType::FLOOR);
   }
   EXPECT_EQ(CreatureTally::Main().killed["hedgehog"], 3);
+}
+
+TEST_F(ChargerTest, AWaitOnAnUnstableFloorDropsItAndDrownsTheWaiter) {
+  // A hedgehog that rolls onto an unstable floor, and a rained frog landing on one.
+  const IntVec2 roll = kLeader + IntVec2(-4, 0);
+  SetTile(roll + IntVec2(3, 0), TileType::UNSTABLE_FLOOR);
+  const IntVec2 drop = kLeader + IntVec2(3, 4);
+  SetTile(drop, TileType::UNSTABLE_FLOOR);
+  Hedgehog* h = MakeHedgehog(roll);
+  Ref<Hedgehog> hedgehog(h);
+  GameObject* frogObject = map->CreateFrog(drop, math::kBack);
+  Ref<Frog> frog(frogObject->GetComponent<Frog>());
+  frog->StartWithRain(drop.ToVector3(Map::kRainHeight));
+  TickFor(0.7);  // the frog has landed
+  EXPECT_EQ(TileAt(drop), TileType::UNSTABLE_FLOOR_SHAKING);
+  TickFor(1.6);
+  EXPECT_EQ(TileAt(drop), TileType::HOLE);
+  TickFor(0.6);
+  EXPECT_FALSE(Alive(frog)) << "drowned";
+  TickFor(0.2);  // 3.1 s: the hedgehog has waited, turned and rolled three cells
+  EXPECT_EQ(h->Cell(), roll + IntVec2(3, 0));
+  EXPECT_EQ(TileAt(roll + IntVec2(3, 0)), TileType::UNSTABLE_FLOOR_SHAKING) << "its next wait starts the fall";
+  TickFor(1.5 + 0.6);
+  EXPECT_FALSE(Alive(hedgehog));
+  EXPECT_EQ(globalFrogs(), 0);
 }
 
 TEST_F(ChargerTest, AHedgehogHasItsMapAndAKindTheContactRulesSee) {
