@@ -42,6 +42,7 @@
 #include "engine/input/replay.h"
 #include "app/script_runner.h"
 #include "game/sdk/platform_services.h"
+#include "game/actors/creature_common.h"
 
 #ifndef DD_ASSETS_DIR
 #define DD_ASSETS_DIR "assets"
@@ -345,6 +346,11 @@ int App::Run() {
       summary["friends_max"] = stats.friendsMax;
       summary["coins"] = stats.coins;
       summary["end"] = stats.end;
+      // Creatures by kind and the group's cube deaths by cause.
+      const CreatureTally& tally = CreatureTally::Main();
+      summary["spawned"] = tally.spawned;
+      summary["killed"] = tally.killed;
+      summary["deaths"] = tally.deaths;
     }
     summary["state_hash"] = engine::HashToHex(StateHash());
     std::cout << summary.dump() << std::endl;

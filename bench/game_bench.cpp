@@ -34,6 +34,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
+#include "game/actors/creature_common.h"
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
@@ -122,6 +123,10 @@ static void BM_AutoplayedRun(benchmark::State& state) {
       state.counters["allocs_per_frame_mean"] = static_cast<double>(total) / allocs.size();
       state.counters["allocs_per_frame_median"] = static_cast<double>(sortedAllocs[sortedAllocs.size() / 2]);
       state.counters["frames_without_alloc_pct"] = 100.0 * zero / allocs.size();
+      // The creatures that lived through the measured run.
+      int spawned = 0;
+      for (const auto& [kind, n] : dapple::CreatureTally::Main().spawned) spawned += n;
+      state.counters["creatures_spawned"] = spawned;
       if (auto* bot = scene.FindObjectOfType<dapple::AutoplayBot>()) {
         state.counters["rows"] = bot->Stats().rows;
         state.counters["runs"] = bot->Stats().runs;

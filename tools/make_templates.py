@@ -94,7 +94,7 @@ for name, model in (("BoosterAxe", "Floors/booster_axe"), ("BoosterLog", "Floors
 
 # The head turns to aim; "muzzle" marks where its bullets leave the mouth.
 template("Floors/shooter_flower_animated", {
-    "components": [{"type": "ShooterFlower"}, trigger((0, 0.4, 0), (0.7, 0.8, 0.7))],
+    "components": [{"type": "ShooterFlower", "neck": "head"}, trigger((0, 0.4, 0), (0.7, 0.8, 0.7))],
     "children": [
         {"name": "stem", "components": [renderer("Floors/shooter_stem")]},
         {"name": "head", "position": [0, 0.38, 0], "components": [renderer("Floors/shooter_head")],
@@ -117,9 +117,9 @@ template("Floors/gold_coin", {
         "spreadAngle": 80, "startColor": "#ffdd44", "endColor": "#f5a623"}]}]})
 
 template("Floors/castle_arrow", {"layer": "PlayerBullet", "components": [
-    actor(BULLET_STRAIGHT), trigger((0, 0, 0), (0.15, 0.15, 0.65)), renderer("Floors/castle_arrow")]})
+    {"type": "BulletStraight", "actorType": BULLET_STRAIGHT}, trigger((0, 0, 0), (0.15, 0.15, 0.65)), renderer("Floors/castle_arrow")]})
 template("Floors/bullet_fist", {"layer": "PlayerBullet", "components": [
-    actor(BULLET_STRAIGHT), trigger((0, 0, 0), (0.4, 0.35, 0.45)), renderer("Floors/bullet_fist")]})
+    {"type": "BulletStraight", "actorType": BULLET_STRAIGHT}, trigger((0, 0, 0), (0.4, 0.35, 0.45)), renderer("Floors/bullet_fist")]})
 
 # Sea: a translucent light surface at -0.45 over a deep layer, so tile sides
 # that dip below the waterline show through tinted. No collider: it would be
@@ -134,29 +134,30 @@ template("Floors/sea", {"children": [
 # --------------------------------------------------------------------------
 # Creatures. The map pools "bee", "frog" and "snake" and loads the bunny king
 # on demand; the code finds the moving model by name ("anchor" for frog,
-# hedgehog and bunny king, "default" for bee and scorpion). Until each
-# creature's own component exists the root carries a plain Actor with its
-# kind, so contact rules and the spawn checks already see it. Triggers cover
-# the body and stay inside the cell, so creatures in neighbouring cells never
-# touch. Behaviour fields (the frog's "defaultSound" "Sound/frog" and
-# "crushSound" "Sound/frog_crush", the scorpion's "dirtSound" "Sound/dirt", the
-# snake's "head", "tail" and "eyes") go on those components when they come.
+# hedgehog and bunny king, "default" for bee and scorpion). Each root carries
+# its creature's component with its kind. Triggers cover the body and stay
+# inside the cell, so creatures in neighbouring cells never touch.
 
 
-def creature(path, kind, collider, model_child, model, extra_children=()):
-    root = {"components": [actor(kind) if kind else {"type": "Actor"}, collider]}
+def creature(path, component, collider, model_child, model, extra_children=()):
+    root = {"components": [component, collider]}
     root["children"] = [{"name": model_child, "components": [renderer(model)]}] + list(extra_children)
     template(path, root)
 
 
-creature("Floors/frog", FROG, trigger((0, 0.22, 0), (0.6, 0.45, 0.6)), "anchor", "Floors/frog")
+creature("Floors/frog", {"type": "Frog", "actorType": FROG, "defaultSound": "Sound/frog_croak",
+                         "crushSound": "Sound/frog_crush"},
+         trigger((0, 0.22, 0), (0.6, 0.45, 0.6)), "anchor", "Floors/frog")
 # Flies with its root at height 0.5; "default" bobs and its colour's alpha fades it in and out.
-creature("Floors/bee", BEE, trigger((0, 0, 0), (0.45, 0.4, 0.5)), "default", "Floors/bee")
-creature("Floors/scorpion", SCORPION, trigger((0, 0.3, 0), (0.6, 0.6, 0.7)), "default", "Floors/scorpion")
-# The hedgehog has no kind of its own: it neither hurts nor is hurt by contact.
-creature("Floors/hedgehog", NONE, trigger((0, 0.25, 0), (0.6, 0.5, 0.6)), "anchor", "Floors/hedgehog")
+creature("Floors/bee", {"type": "Bee", "actorType": BEE}, trigger((0, 0, 0), (0.45, 0.4, 0.5)), "default", "Floors/bee")
+creature("Floors/scorpion", {"type": "Scorpion", "actorType": SCORPION, "dirtSound": "Sound/scorpion_dirt"},
+         trigger((0, 0.3, 0), (0.6, 0.6, 0.7)), "default", "Floors/scorpion")
+# The hedgehog's spines hurt like a bite: it goes by the snake's kind.
+creature("Floors/hedgehog", {"type": "Hedgehog", "actorType": SNAKE}, trigger((0, 0.25, 0), (0.6, 0.5, 0.6)),
+         "anchor", "Floors/hedgehog")
 # Two cells wide: a cube in a neighbouring cell is inside its reach.
-creature("Floors/bunny_king", BUNNY_KING, trigger((0, 1.2, 0), (1.8, 2.4, 1.8)), "anchor", "Floors/bunny_king")
+creature("Floors/bunny_king", {"type": "BunnyKing", "actorType": BUNNY_KING}, trigger((0, 1.2, 0), (1.8, 2.4, 1.8)),
+         "anchor", "Floors/bunny_king")
 
 # The snake's root is its head: it turns and moves from cell to cell, so the
 # cell checks follow it. The pupils lie on the eye whites on top of the head
@@ -164,7 +165,8 @@ creature("Floors/bunny_king", BUNNY_KING, trigger((0, 1.2, 0), (1.8, 2.4, 1.8)),
 # itself, and the tail then slides after the head on its own.
 SNAKE_PUPIL_Y = 0.4
 template("Floors/snake", {
-    "components": [actor(SNAKE), trigger((0, 0.2, 0), (0.6, 0.45, 0.7)), renderer("Floors/snake_head")],
+    "components": [{"type": "Snake", "actorType": SNAKE}, trigger((0, 0.2, 0), (0.6, 0.45, 0.7)),
+                   renderer("Floors/snake_head")],
     "children": [
         {"name": "eye_left", "position": [-0.15, SNAKE_PUPIL_Y, 0.025], "components": [renderer("Floors/snake_pupil")]},
         {"name": "eye_right", "position": [0.15, SNAKE_PUPIL_Y, 0.025], "components": [renderer("Floors/snake_pupil")]},
@@ -172,7 +174,7 @@ template("Floors/snake", {
     ]})
 
 template("Floors/bullet_01", {"layer": "EnemyBullet", "components": [
-    actor(BULLET_STRAIGHT), trigger((0, 0, 0), (0.25, 0.25, 0.25)), renderer("Floors/bullet_01")]})
+    {"type": "BulletStraight", "actorType": BULLET_STRAIGHT}, trigger((0, 0, 0), (0.25, 0.25, 0.25)), renderer("Floors/bullet_01")]})
 
 # Clouds drift high over the map; their colour follows the weather. No
 # shadows, so they never hide what is on the tiles.

@@ -11,6 +11,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
+#include "game/cubes/cube.h"
 
 namespace dapple {
 
@@ -105,6 +106,12 @@ bool RemovesPlayerBullet(ActorType kind) {
 void BulletStraight::OnTriggerEnter(engine::Collider& other) {
   const Actor* actor = other.gameObject()->GetComponent<Actor>();
   if (!actor) return;
+  // A bouncer reflects an enemy shot; the same contact must not also remove
+  // it, whichever side's handler the physics calls first.
+  if (IsOnLayer(kEnemyLayer) && actor->actorType == ActorType::Cube) {
+    const Cube* cube = other.gameObject()->GetComponent<Cube>();
+    if (cube && !cube->IsDead() && cube->skill() == CubeSkill::BulletBouncer) return;
+  }
   const bool removed = (IsOnLayer(kEnemyLayer) && RemovesEnemyBullet(actor->actorType)) ||
                        (IsOnLayer(kPlayerLayer) && RemovesPlayerBullet(actor->actorType));
   // Destruction waits for the end of the frame, so the other side's handler

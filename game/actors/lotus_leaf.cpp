@@ -3,7 +3,8 @@
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "game/actors/creature_calls.h"
+#include "game/actors/creature_common.h"
+#include "game/actors/frog.h"
 #include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/find_singleton.h"
@@ -21,8 +22,8 @@ void LotusLeaf::Init(Map* owner) {
 }
 
 void LotusLeaf::Update() {
-  Cube* leader = nullptr;
-  if (CubeController* controller = FindSingleton<CubeController>()) leader = controller->leaderCube.Get();
+  // A drowned or dead leader counts as none: no frogs through a continue offer.
+  Cube* leader = creature::Leader();
   if (!leader || maxSpawn < 0) return;
   GameSession* session = nullptr;
   if (GameManager* manager = FindSingleton<GameManager>()) session = manager->session.get();
@@ -53,12 +54,12 @@ void LotusLeaf::Update() {
 
   if (Map* owner = map.Get()) {
     engine::GameObject* frog = owner->CreateFrog(RoundToInt(leafPos), d);
-    creature_calls::StartFrogWithSpawn(frog);
+    if (Frog* f = frog ? frog->GetComponent<Frog>() : nullptr) f->StartWithSpawn();
   }
   frogTime = 0;
   frogInterval = engine::Random::Global().Range(kMinFrogInterval, kMaxFrogInterval);
+  // The map's CreateFrog has counted the frog in; the frog counts itself out when it goes.
   maxSpawn -= 1;
-  if (session) session->setGlobalFrogCount(session->globalFrogCount() + 1);
 }
 
 }  // namespace dapple

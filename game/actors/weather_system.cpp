@@ -9,28 +9,54 @@
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/resources/resources.h"
 #include "engine/tween/tween_service.h"
 
 namespace dapple {
 
 using engine::Color;
 
+namespace {
+// The rain effect and the emitters under it, spread across the view.
+std::vector<engine::ParticleSystem*> RainSystems(engine::ParticleSystem* rain) {
+  std::vector<engine::ParticleSystem*> systems;
+  if (rain) rain->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+  return systems;
+}
+}  // namespace
+
 void WeatherSystem::Init() {
-  if (engine::Light* sun = sunLight.Get()) sunnyLightColor = sun->color;
+  // The sun's own colour is taken once: later it may be caught mid-way to grey.
+  if (engine::Light* sun = sunLight.Get(); sun && !sunnyCaptured_) {
+    sunnyLightColor = sun->color;
+    sunnyCaptured_ = true;
+  }
   rainyLightColor = Color(0.30588236f, 0.43529412f, 0.45490196f, 1);
   sunnyCloudColor = Color(1, 1, 1, 1);
   rainyCloudColor = Color(0.5f, 0.5f, 0.5f, 1);
   currCloudColor = sunnyCloudColor;
   if (engine::ParticleSystem* rain = rainParticle.Get()) {
     rain->gameObject()->SetActive(true);
-    rain->Stop();
+    for (engine::ParticleSystem* system : RainSystems(rain)) system->Stop();
   }
 }
 
 void WeatherSystem::Clear() {
   Init();
+  // A return to sun still under way would keep writing grey into the next run.
+  KillColorTweens();
+  currWeather = Weather::Sunny;
+  if (engine::Light* sun = sunLight.Get()) sun->color = sunnyLightColor;
+  for (const auto& ref : cloudList) {
+    if (Cloud* cloud = ref.Get()) {
+      if (engine::MeshRenderer* renderer = cloud->Renderer()) renderer->color = sunnyCloudColor;
+    }
+  }
   if (engine::ParticleSystem* rain = rainParticle.Get()) {
-    rain->Clear();
+    for (engine::ParticleSystem* system : RainSystems(rain)) system->Clear();
     rain->gameObject()->SetActive(false);
   }
 }
@@ -38,10 +64,10 @@ void WeatherSystem::Clear() {
 void WeatherSystem::ChangeWeather(Weather next) {
   if (next == Weather::Rainy) {
     LerpWeatherColor(rainyLightColor, rainyCloudColor);
-    if (engine::ParticleSystem* rain = rainParticle.Get()) rain->Play();
+    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get())) system->Play();
   } else {
     LerpWeatherColor(sunnyLightColor, sunnyCloudColor);
-    if (engine::ParticleSystem* rain = rainParticle.Get()) rain->Stop();
+    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get())) system->Stop();
   }
   currWeather = next;
 }
@@ -65,6 +91,39 @@ void WeatherSystem::LerpWeatherColor(const Color& sunColor, const Color& cloudCo
   }
 }
 
+void WeatherSystem::KillColorTweens() {
+  auto& tweens = engine::TweenService::Main();
+  if (engine::Light* sun = sunLight.Get()) tweens.KillAll(sun);
+  tweens.KillAll(this);
+  for (const auto& ref : cloudList) {
+    if (Cloud* cloud = ref.Get()) tweens.KillAll(cloud);
+  }
+}
+
+Cloud* WeatherSystem::SpawnCloud(const engine::Vec3& around) {
+  engine::Random& random = engine::Random::Global();
+  const std::string path = random.Value() < 0.5f ? "Floors/cloud_01" : "Floors/cloud_02";
+  // Off to the right and ahead: the 20-unit drift to the left carries it across the view.
+  const engine::Vec3 at(around.x + random.Range(2.0f, 7.0f), kCloudHeight + random.Range(0.0f, 1.5f),
+                        around.z + random.Range(15.0f, 24.0f));
+  engine::GameObject* o = engine::Resources::Instantiate(path, at, engine::math::Identity());
+  if (!o) return nullptr;  // the loader has said why
+  // Small and far ahead, so they pass along the top of the view and never hide the group.
+  o->transform().SetLocalScale(engine::Vec3(kCloudScale));
+  Cloud* cloud = o->GetComponent<Cloud>();
+  if (!cloud) cloud = o->AddComponent<Cloud>();
+  return cloud;
+}
+
+void WeatherSystem::UpdateClouds(const engine::Vec3& cameraPosition) {
+  if (!spawnClouds) return;
+  cloudTimer_ -= engine::Time::deltaTime();
+  if (cloudTimer_ > 0) return;
+  cloudTimer_ = engine::Random::Global().Range(kMinCloudGap, kMaxCloudGap);
+  RemoveCloud(nullptr);  // forget clouds that are gone
+  if (static_cast<int>(cloudList.size()) < kMaxClouds) SpawnCloud(cameraPosition);
+}
+
 void WeatherSystem::AddCloud(Cloud* cloud) {
   if (!cloud) return;
   if (engine::MeshRenderer* renderer = cloud->Renderer()) renderer->color = currCloudColor;
@@ -81,6 +140,7 @@ void WeatherSystem::Update() {
   // The rain effect hangs under this object: keep it around the camera.
   if (engine::Camera* cam = engine::Renderer::Main().MainCamera()) {
     transform().SetPosition(cam->transform().position());
+    UpdateClouds(cam->transform().position());
   }
 }
 

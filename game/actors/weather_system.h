@@ -41,7 +41,22 @@ class WeatherSystem : public Singleton<WeatherSystem> {
   engine::Color rainyCloudColor{0.5f, 0.5f, 0.5f, 1};
   engine::Color currCloudColor{1, 1, 1, 1};
 
+  // Clouds: one every few seconds ahead of the camera and off to its right,
+  // so each drifts across the view, while fewer than kMaxClouds are about.
+  static constexpr int kMaxClouds = 4;
+  static constexpr float kMinCloudGap = 3.0f;  // seconds between clouds
+  static constexpr float kMaxCloudGap = 6.0f;
+  static constexpr float kCloudScale = 0.5f;
+  static constexpr float kCloudHeight = 3.5f;  // over the trees, inside the camera's view
+  bool spawnClouds = true;
+  // Places one cloud near `around` (the camera's position); null without a template.
+  Cloud* SpawnCloud(const engine::Vec3& around);
+
  private:
+  void KillColorTweens();
+  void UpdateClouds(const engine::Vec3& cameraPosition);
+  bool sunnyCaptured_ = false;
+  float cloudTimer_ = 0;
   void LerpWeatherColor(const engine::Color& sunColor, const engine::Color& cloudColor);
 };
 

@@ -13,6 +13,7 @@
 #include "engine/scene/scene.h"
 #include "game/actors/booster.h"
 #include "game/actors/bullet_straight.h"
+#include "game/actors/creature_common.h"
 #include "game/actors/key.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_contact_target.h"
@@ -33,6 +34,17 @@ namespace {
 void PlaySound(engine::AudioClip* clip) {
   if (clip) AudioManager::Inst()->Play(clip);
 }
+
+// What is hurting a cube right now, for the tally of cube deaths by cause.
+const char* hurtCause = nullptr;
+
+struct CauseScope {
+  explicit CauseScope(const char* cause) : previous(hurtCause) { hurtCause = cause; }
+  ~CauseScope() { hurtCause = previous; }
+  CauseScope(const CauseScope&) = delete;
+  CauseScope& operator=(const CauseScope&) = delete;
+  const char* previous;
+};
 
 // Coins of a flower, a harmless frog or an eaten shooter flower: 1 or 2.
 int SmallCoinDraw() { return engine::Random::Global().Range(1, 3); }
@@ -58,6 +70,8 @@ void Cube::ReactToCurrentTile() {
   if ((*m)[cell].tileType == TileType::FLOWER) PickFlower(cell);
 
   if (m->IsHollowAt(cell)) {
+    // Rows behind the collapse line went under with the map; the rest were water all along.
+    CreatureTally::Main().CubeDied(static_cast<float>(cell.y) < m->edgeLine ? "collapse" : "water");
     PlayEffectAt(waterParticle, position);
     PlaySound(ResKeeper::Inst()->WaterClip);
     Fall();
@@ -70,6 +84,7 @@ void Cube::ReactToCurrentTile() {
       // Quantum cube would lose its second hit point on the very next frame.
       if (hurtByNailAt_ != cell) {
         hurtByNailAt_ = cell;
+        const CauseScope cause("nail");
         Hurt(1);
       }
       break;
@@ -145,6 +160,7 @@ void Cube::Die() {
   if (IsFallingOrDead()) return;
   PlaySound(ResKeeper::Inst()->CubeVoice(spec.resId));
   state = CubeState::Dead;
+  CreatureTally::Main().CubeDied(hurtCause ? hurtCause : "other");
   StopEffect(grassParticle);
   PlayEffectAt(deathParticle, Utils::withY(transform().position(), kEffectHeight));
   transform().SetLocalScale(Vec3(0));
@@ -190,6 +206,7 @@ void Cube::OnTriggerEnter(engine::Collider& other) {
     return;
   }
   if (actor->actorType == ActorType::BunnyKing) {
+    const CauseScope cause("bunny_king");
     if (allowEnemyCollisionDamage) Die();  // whatever its hit points
     return;
   }
@@ -249,6 +266,8 @@ void Cube::ContactWithCreature(Actor& actor) {
 
   // The first contact decides: a marked creature hurts no one again.
   if (creature->HitOnce()) return;
+  const std::string causeName = creature::TallyName(kind);
+  const CauseScope cause(causeName.c_str());
   if (allowEnemyCollisionDamage) Hurt(1);
   creature->SetHitOnce(true);
   creature->Die();
@@ -267,6 +286,7 @@ void Cube::ContactWithBullet(BulletStraight& bullet) {
     return;
   }
   // Bullets hurt waiting cubes too.
+  const CauseScope cause("bullet");
   Hurt(1);
 }
 

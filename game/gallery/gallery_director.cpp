@@ -6,6 +6,7 @@
 #include "engine/resources/component_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/gallery/creature_stage.h"
 
 namespace dapple {
 
@@ -39,6 +40,10 @@ void RegisterGalleryComponents() {
       .Field("countLabel", &GalleryDirector::countLabel)
       .Field("clickSound", &GalleryDirector::clickSound)
       .Field("degreesPerSecond", &GalleryDirector::degreesPerSecond);
+  engine::ComponentRegistry::Main()
+      .Register<CreatureStage>("CreatureStage")
+      .Field("creature", &CreatureStage::creature)
+      .Field("repeatSeconds", &CreatureStage::repeatSeconds);
 }
 
 }  // namespace dapple

@@ -11,7 +11,11 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
 #include "game/actors/actor.h"
-#include "game/actors/creature_calls.h"
+#include "game/actors/bee.h"
+#include "game/actors/bunny_king.h"
+#include "game/actors/creature_common.h"
+#include "game/actors/frog.h"
+#include "game/actors/snake.h"
 #include "game/actors/weather_system.h"
 #include "game/core/func_runner.h"
 #include "game/cubes/cube.h"
@@ -24,6 +28,7 @@
 #include "game/map/map_pool_manager.h"
 #include "game/map/map_utils.h"
 #include "game/presentation/utils.h"
+#include "game/session/game_manager.h"
 
 namespace dapple {
 
@@ -38,12 +43,9 @@ constexpr int kEventGames = 8;
 const std::string kBunnyKingPath = "Floors/bunny_king";
 const std::string kHelpMePath = "Cubes/HelpMe";
 
-Cube* LeaderCube() {
-  CubeController* controller = FindSingleton<CubeController>();
-  Cube* leader = controller ? controller->leaderCube.Get() : nullptr;
-  // A leader whose object is on its way out counts as gone.
-  return leader && !leader->destroyRequested() && !leader->gameObject()->destroyRequested() ? leader : nullptr;
-}
+// A leader on its way out, drowning or dead counts as gone: between the last
+// death and a continue the map stands still, with no growth and no spawns.
+Cube* LeaderCube() { return creature::Leader(); }
 
 void SetWeather(WeatherSystem::Weather weather) {
   if (WeatherSystem* system = FindSingleton<WeatherSystem>()) system->ChangeWeather(weather);
@@ -124,7 +126,7 @@ void Map::Update() {
   } else if (currentStageEvent == StageEvent::BunnyGiant) {
     currentStageEvent = StageEvent::None;
     GameObject* king = CreateBunnyKing(IntVec2(l.x, l.y + kBunnyKingRowsAhead), engine::math::kBack);
-    creature_calls::StartBunnyKingWithAlert(king);
+    if (BunnyKing* bunny = king ? king->GetComponent<BunnyKing>() : nullptr) bunny->StartWithAlert();
   }
 }
 
@@ -218,7 +220,7 @@ bool Map::IsValidSpawnPoint(const Vec3& position) {
   for (int i = 0; i < n; ++i) {
     const GameObject* o = cacheObjs[static_cast<size_t>(i)].Get();
     if (!o) continue;
-    // By kind: creature templates carry the plain actor tag until their own component exists.
+    // By kind: every actor component of the object counts.
     for (const auto& component : o->components()) {
       const auto* actor = dynamic_cast<const Actor*>(component.get());
       if (actor && BlocksSpawn(actor->actorType)) return false;
@@ -260,7 +262,18 @@ GameObject* Map::SpawnFriendCube(const CubeSpec& spec, const Vec3& position) {
 
 GameObject* Map::CreateFrog(IntVec2 p, const Vec3& facing) {
   GameObject* frog = PlaceFromPool("frog", p, 0.0f, LookAlong(facing));
-  if (frog) creature_calls::InitFrog(frog, this);
+  if (!frog) return nullptr;
+  // Every frog, from a leaf or the rain, holds a place in the run's count
+  // until its object goes (the frog gives it back then).
+  std::shared_ptr<GameSession> session;
+  if (GameManager* manager = FindSingleton<GameManager>()) session = manager->session;
+  if (session) session->setGlobalFrogCount(session->globalFrogCount() + 1);
+  if (Frog* f = frog->GetComponent<Frog>()) {
+    f->Init(this);
+    f->CountIn(session);
+  } else {
+    engine::Log::Warning("Map: the frog template carries no Frog; it stands still");
+  }
   return frog;
 }
 
@@ -270,8 +283,10 @@ GameObject* Map::CreateBee(IntVec2 p, IntVec2 facing) {
   // Drawn even without a bee, so the random sequence does not depend on the template.
   const float speed = 1.5f + Random::Global().Value() * 1.5f;
   if (!bee) return nullptr;
-  creature_calls::InitBee(bee, this);
-  creature_calls::SetBeeVelocity(bee, dir * speed);
+  if (Bee* b = bee->GetComponent<Bee>()) {
+    b->Init(this);
+    b->velocity = dir * speed;
+  }
   return bee;
 }
 
@@ -281,14 +296,18 @@ GameObject* Map::CreateSnake(IntVec2 p, IntVec2 facing) {
   if (!snake) return nullptr;
   engine::TweenService& tweens = engine::TweenService::Main();
   // The tail follows the head on its own, so it lives beside it under the map.
-  if (GameObject* tail = snake->Find("snake_tail")) {
+  GameObject* tail = snake->Find("snake_tail");
+  if (tail) {
     tail->transform().SetParent(&transform(), true);
     tail->transform().SetLocalScale(Vec3(0));
     tweens.Scale(tail->transform(), 1.0f, kSnakeGrowSeconds);
   }
   snake->transform().SetLocalScale(Vec3(0));
   tweens.Scale(snake->transform(), 1.0f, kSnakeGrowSeconds);
-  creature_calls::InitSnake(snake, this);
+  if (Snake* s = snake->GetComponent<Snake>()) {
+    if (!s->tail.Get()) s->tail = tail;
+    s->Init(this);
+  }
   return snake;
 }
 
@@ -298,7 +317,7 @@ GameObject* Map::CreateBunnyKing(IntVec2 p, const Vec3& facing) {
   king->transform().SetParent(&transform(), true);
   king->transform().SetPosition(p.ToVector3(0.0f));
   king->transform().SetRotation(LookAlong(facing));
-  creature_calls::InitBunnyKing(king, this);
+  if (BunnyKing* bunny = king->GetComponent<BunnyKing>()) bunny->Init(this);
   return king;
 }
 
@@ -316,7 +335,7 @@ engine::Routine Map::RainFrogs() {
     const Vec3 position = leader->transform().position() + Vec3(static_cast<float>(dx), kRainHeight, static_cast<float>(dz));
     const Vec3 facing = Utils::RandomFacing();
     GameObject* frog = CreateFrog(RoundToInt(position), facing);
-    creature_calls::StartFrogWithRain(frog, position);
+    if (Frog* f = frog ? frog->GetComponent<Frog>() : nullptr) f->StartWithRain(position);
     co_await engine::WaitSeconds(random.Range(0.3f, 0.5f));
   }
   SetWeather(WeatherSystem::Weather::Sunny);

@@ -402,6 +402,16 @@ std::vector<SoundEntry> BuildTable() {
                              .envelope = {0.002f, 0.03f, 0.2f, 0.02f}, .gain = 0.2f},
                    }, 0.7f}});
 
+  // Shooter flower spitting a seed: a short "pfft" with a pop.
+  table.push_back({"Sound/shoot",
+                   Effect{{
+                       Layer{.wave = Wave::Noise, .duration = 0.08f, .pitch = {{0, 44100}},
+                             .envelope = {0.002f, 0.06f, 0.1f, 0.02f}, .gain = 0.45f, .lowpassFromHz = 5000,
+                             .lowpassToHz = 900},
+                       Layer{.wave = Wave::Sine, .duration = 0.07f, .pitch = {{0, 700}, {1, 260}},
+                             .envelope = {0.002f, 0.05f, 0.2f, 0.02f}, .gain = 0.5f},
+                   }, 0.7f}});
+
   // Rocket: a whoosh that rises.
   table.push_back({"Sound/rocket",
                    Effect{{

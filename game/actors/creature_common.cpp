@@ -1,0 +1,86 @@
+// Shared creature helpers and the tally.
+#include "game/actors/creature_common.h"
+
+#include <unordered_map>
+
+#include "engine/audio/audio_clips.h"
+#include "engine/render/particle_system.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene.h"
+#include "game/cubes/cube.h"
+#include "game/cubes/cube_controller.h"
+#include "game/map/find_singleton.h"
+#include "game/presentation/audio_manager.h"
+
+namespace dapple::creature {
+
+using engine::Vec3;
+
+Cube* Leader() {
+  CubeController* controller = FindSingleton<CubeController>();
+  Cube* leader = controller ? controller->leaderCube.Get() : nullptr;
+  if (!leader || leader->destroyRequested() || leader->gameObject()->destroyRequested()) return nullptr;
+  return leader->IsFallingOrDead() ? nullptr : leader;
+}
+
+engine::GameObject* PlayEffect(const std::string& path, const Vec3& position, float lifetimeFactor,
+                               bool withStartLifetime, engine::Transform* parent) {
+  if (path.empty()) return nullptr;
+  engine::GameObject* effect = engine::Resources::Instantiate(path, parent);
+  if (!effect) return nullptr;
+  effect->transform().SetPosition(position);
+  float seconds = 0;
+  std::vector<engine::ParticleSystem*> systems;
+  effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+  for (engine::ParticleSystem* system : systems) {
+    system->Play();
+    const float life = lifetimeFactor * system->duration + (withStartLifetime ? system->startLifetime : 0.0f);
+    if (life > seconds) seconds = life;
+  }
+  engine::Destroy(effect, seconds);
+  return effect;
+}
+
+engine::AudioClip* Clip(const std::string& path) {
+  static std::unordered_map<std::string, engine::AudioClip*> loaded;
+  auto it = loaded.find(path);
+  if (it != loaded.end()) return it->second;
+  engine::AudioClip* clip = engine::AudioClips::Load(path);
+  loaded.emplace(path, clip);
+  return clip;
+}
+
+void PlayClip(engine::AudioClip* clip) {
+  if (clip) AudioManager::Inst()->Play(clip);
+}
+
+engine::Quat LookFlat(const Vec3& from, const Vec3& to, const engine::Quat& fallback) {
+  Vec3 d = to - from;
+  d.y = 0;
+  if (glm::length(d) < 1e-5f) return fallback;
+  return engine::math::LookRotation(glm::normalize(d), engine::math::kUp);
+}
+
+std::string TallyName(ActorType type) {
+  switch (type) {
+    case ActorType::Bee: return "bee";
+    case ActorType::Snake: return "snake";
+    case ActorType::Scorpion: return "scorpion";
+    case ActorType::Frog: return "frog";
+    case ActorType::ShooterFlower: return "shooter_flower";
+    case ActorType::BunnyKing: return "bunny_king";
+    default: return "other";
+  }
+}
+
+}  // namespace dapple::creature
+
+namespace dapple {
+
+CreatureTally& CreatureTally::Main() {
+  static CreatureTally tally;
+  return tally;
+}
+
+}  // namespace dapple

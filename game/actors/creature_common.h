@@ -1,0 +1,74 @@
+// What every creature shares: the leader it hunts, the solid kinds that kill
+// it, the keeper's one-shot effects and sounds, and the run's tally of
+// creatures and cube deaths that the headless summary prints.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/core/math.h"
+#include "game/actors/actor_type.h"
+
+namespace engine {
+class AudioClip;
+class Transform;
+class GameObject;
+}  // namespace engine
+
+namespace dapple {
+
+class Cube;
+class Map;
+
+namespace creature {
+
+// The controller's leader while it lives and stands: a drowning or dead
+// leader counts as none, so nothing hunts or spawns around a corpse.
+Cube* Leader();
+
+// Cube, creatures, bullets, trunks and trees (kinds 1 to 10) kill or crush a creature.
+inline bool IsSolidKind(ActorType type) {
+  const auto v = static_cast<int>(type);
+  return v >= 1 && v <= 10;
+}
+
+// A keeper effect at `position`, played and destroyed after `lifetimeFactor`
+// times its main duration (plus its start lifetime when asked). Null when the
+// template is missing (the loader has said why).
+engine::GameObject* PlayEffect(const std::string& path, const engine::Vec3& position, float lifetimeFactor = 1.0f,
+                               bool withStartLifetime = false, engine::Transform* parent = nullptr);
+
+// Through the audio manager at volume 1; nothing for a missing clip.
+void PlayClip(engine::AudioClip* clip);
+// A clip by resource path, loaded once and kept.
+engine::AudioClip* Clip(const std::string& path);
+
+// The horizontal look from `from` towards `to`; identity-free callers check the length first.
+engine::Quat LookFlat(const engine::Vec3& from, const engine::Vec3& to, const engine::Quat& fallback);
+
+// The name a kind goes by in the tally ("bunny_king").
+std::string TallyName(ActorType type);
+
+}  // namespace creature
+
+// Creatures spawned and killed by kind, and cube deaths by cause, since the
+// process started (or the last Reset). Kept for the headless summary and tests.
+class CreatureTally {
+ public:
+  static CreatureTally& Main();
+
+  void Spawned(const std::string& kind) { ++spawned[kind]; }
+  void Killed(const std::string& kind) { ++killed[kind]; }
+  void CubeDied(const std::string& cause) { ++deaths[cause]; }
+  void Reset() {
+    spawned.clear();
+    killed.clear();
+    deaths.clear();
+  }
+
+  std::map<std::string, int> spawned;
+  std::map<std::string, int> killed;
+  std::map<std::string, int> deaths;
+};
+
+}  // namespace dapple
