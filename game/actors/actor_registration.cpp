@@ -39,7 +39,10 @@ void RegisterActorComponents() {
       .Field("active", &LotusLeaf::active)
       .Field("maxSpawn", &LotusLeaf::maxSpawn);
   registry.Register<ShooterFlower>("ShooterFlower").Field("actorType", ActorTypeOf<ShooterFlower>());
-  registry.Register<Booster>("Booster").Field("actorType", ActorTypeOf<Booster>());
+  registry.Register<Booster>("Booster")
+      .Field("actorType", ActorTypeOf<Booster>())
+      .Field("boosterType", &Booster::boosterType)
+      .Field("critRatio", &Booster::critRatio);
   registry.Register<Chest>("Chest").Field("actorType", ActorTypeOf<Chest>());
   registry.Register<Flower>("Flower").Field("actorType", ActorTypeOf<Flower>());
   registry.Register<Tree>("Tree").Field("actorType", ActorTypeOf<Tree>());

@@ -29,7 +29,21 @@ void RegisterUiViewComponents() {
   registry.Register<InGameUI>("InGameUI")
       .Field("scoreText", &InGameUI::scoreText)
       .Field("coinText", &InGameUI::coinText)
-      .Field("keyText", &InGameUI::keyText);
+      .Field("keyText", &InGameUI::keyText)
+      .Field("cleanPauseIcon", &InGameUI::cleanPauseIcon)
+      .Field("leaveButton", &InGameUI::leaveButton)
+      .Field("keyLeft", &InGameUI::keyLeft)
+      .Field("keyRight", &InGameUI::keyRight)
+      .Field("keyForward", &InGameUI::keyForward)
+      .Field("fontEffectPars", &InGameUI::fontEffectPars)
+      .Field("fontEffectMasks", &InGameUI::fontEffectMasks);
+  registry.Register<SteeringButton>("SteeringButton")
+      .Field("press", &SteeringButton::press)
+      .Field("release", &SteeringButton::release);
+  registry.Register<PauseUI>("PauseUI")
+      .Field("titleBar", &PauseUI::titleBar)
+      .Field("yesBar", &PauseUI::yesBar)
+      .Field("noBar", &PauseUI::noBar);
   registry.Register<ContinueUI>("ContinueUI").Field("coinText", &ContinueUI::coinText);
   registry.Register<EndGameUI>("EndGameUI")
       .Field("finalScore", &EndGameUI::finalScore)
