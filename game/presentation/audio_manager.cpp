@@ -12,6 +12,9 @@
 namespace dapple {
 
 void AudioManager::Awake() {
+  // Known from the start, so the profile's switches reach the scene's manager
+  // even before anyone has asked for it.
+  if (!_instance) _instance = this;
   // The profile's switches reach the volumes through these hooks.
   PlayerData::onSoundVolume = [](float v) {
     if (AudioManager::Exists()) AudioManager::Inst()->setSoundVolume(v);

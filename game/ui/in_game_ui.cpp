@@ -30,9 +30,7 @@ namespace {
 // The template switches this many glow slots off when a run starts.
 constexpr int kInitialEffectSlots = 3;
 
-void SetMusicPitch(float pitch) {
-  if (AudioManager::Exists()) AudioManager::Inst()->SetMusicPitch(pitch);
-}
+void SetMusicPitch(float pitch) { AudioManager::Inst()->SetMusicPitch(pitch); }
 }  // namespace
 
 void InGameUI::Awake() {
