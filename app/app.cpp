@@ -223,6 +223,10 @@ int App::Run() {
       summary["score_best"] = stats.scoreBest;
       summary["friends_max"] = stats.friendsMax;
       summary["coins"] = stats.coins;
+      summary["boosters"] = stats.boosters;
+      summary["keys"] = stats.keys;
+      summary["pauses"] = stats.pauses;
+      summary["keys_adrift"] = bot->KeysAdrift();
       summary["end"] = stats.end;
     }
     std::cout << summary.dump() << std::endl;
