@@ -13,7 +13,7 @@ namespace dapple {
 
 class PatternBackground : public engine::Component {
  public:
-  static constexpr const char* kShader = "Pattern";
+  static constexpr const char* kShader = engine::shaders::kPattern;
 
   void OnEnable() override;
   void SetAlpha(float val);

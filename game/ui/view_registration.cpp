@@ -1,6 +1,7 @@
 #include "game/ui/view_registration.h"
 
 #include "engine/resources/component_registry.h"
+#include "game/presentation/presentation_registration.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_stack.h"
@@ -10,6 +11,7 @@
 namespace dapple {
 
 void RegisterUiViewComponents() {
+  RegisterPresentationComponents();  // the views' templates use the effect components too
   auto& registry = engine::ComponentRegistry::Main();
   registry.Register<UIManager>("UIManager").Field("background", &UIManager::background);
   registry.Register<UIStack>("UIStack");
