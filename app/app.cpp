@@ -345,6 +345,10 @@ int App::Run() {
       summary["score_best"] = stats.scoreBest;
       summary["friends_max"] = stats.friendsMax;
       summary["coins"] = stats.coins;
+      summary["boosters"] = stats.boosters;
+      summary["keys"] = stats.keys;
+      summary["pauses"] = stats.pauses;
+      summary["keys_adrift"] = bot->KeysAdrift();
       summary["end"] = stats.end;
       // Creatures by kind and the group's cube deaths by cause.
       const CreatureTally& tally = CreatureTally::Main();

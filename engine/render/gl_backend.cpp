@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/render/gl_functions.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/material.h"
@@ -67,6 +68,8 @@ struct UiCommand {
   GLuint texture = 0;
   Color tint;
   int mode = 0;
+  Vec4 patternBG, patternFront;  // mode 4 (the "Pattern" UI shader)
+  float patternAspect = 1;
   bool clip = false;
   int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
   uint32_t firstIndex = 0, indexCount = 0;
@@ -780,6 +783,13 @@ void GlBackend::DrawUi(const UiDrawList& list, int windowWidth, int windowHeight
     else if (batch.material && batch.material->mainTexture()) command.texture = TextureFor(batch.material->mainTexture());
     command.tint = batch.material ? batch.material->tint() : Color();
     command.mode = batch.material && batch.material->shader() == shaders::kGrayscale ? 3 : 0;
+    if (batch.material && batch.material->shader() == shaders::kPattern) {
+      command.mode = 4;
+      const Color bg = batch.material->GetColor("_BGColor"), front = batch.material->GetColor("_FrontColor");
+      command.patternBG = Vec4(bg.r, bg.g, bg.b, bg.a);
+      command.patternFront = Vec4(front.r, front.g, front.b, front.a);
+      command.patternAspect = batch.material->GetFloat("Aspect", 1.0f);
+    }
     command.clip = batch.clip.z > 0;
     command.clipX = static_cast<int>(batch.clip.x * sx);
     command.clipY = static_cast<int>((uiScreen_.y - batch.clip.y - batch.clip.w) * sy);
@@ -807,6 +817,14 @@ void GlBackend::DrawUiCommands(GLuint fbo) {
     gl.BindTexture(GL_TEXTURE_2D, command.texture);
     gl.Uniform4f(Uniform(ui_, "u_Color"), command.tint.r, command.tint.g, command.tint.b, command.tint.a);
     gl.Uniform1i(Uniform(ui_, "u_Mode"), command.mode);
+    if (command.mode == 4) {
+      gl.Uniform4f(Uniform(ui_, "u_PatternBG"), command.patternBG.x, command.patternBG.y, command.patternBG.z,
+                   command.patternBG.w);
+      gl.Uniform4f(Uniform(ui_, "u_PatternFront"), command.patternFront.x, command.patternFront.y,
+                   command.patternFront.z, command.patternFront.w);
+      gl.Uniform1f(Uniform(ui_, "u_PatternAspect"), command.patternAspect);
+      gl.Uniform1f(Uniform(ui_, "u_Time"), static_cast<float>(Time::time()));
+    }
     if (command.clip) {
       gl.Enable(GL_SCISSOR_TEST);
       gl.Scissor(command.clipX, command.clipY, command.clipWidth, command.clipHeight);

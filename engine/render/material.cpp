@@ -125,9 +125,13 @@ void MakeBuiltins(Library& lib) {
   auto shockWave = std::make_unique<Material>(shaders::kShockWave);
   shockWave->SetVector("_CenterUV", Vec4(0.5f, 0.5f, 0, 0));
   shockWave->SetFloat("Aspect", 16.0f / 9.0f);
+  // A flat, bright flash for something that was hit (untextured: white x colour).
+  auto hitFlash = std::make_unique<Material>(shaders::kUnlit);
+  hitFlash->SetColor("_Color", Color(1.0f, 0.25f, 0.22f, 1.0f));
   const std::pair<const char*, std::unique_ptr<Material>*> builtins[] = {
       {"deco_mat", &deco},        {"deco_mat_noshadow", &decoNoShadow}, {"particles", &particles},
       {"ui_default", &ui},        {"ui_grayscale", &grayscale},         {"shock_wave", &shockWave},
+      {"hit_flash", &hitFlash},
   };
   for (auto& [name, material] : builtins) {
     (*material)->SetName(name);

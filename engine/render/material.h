@@ -25,6 +25,7 @@ inline constexpr const char* kGrayscale = "Grayscale";  // as Lit, then desatura
 inline constexpr const char* kUi = "UI";                // the UI's default
 inline constexpr const char* kShockWave = "ShockWave";  // post-process ring distortion
 inline constexpr const char* kCopy = "Copy";            // post-process copy
+inline constexpr const char* kPattern = "Pattern";      // UI: dots and stripes in "_BGColor"/"_FrontColor", square by "Aspect"
 }  // namespace shaders
 
 class Material : public Object {

@@ -70,20 +70,38 @@ void Text::Populate(UiMeshBuilder& builder, const UiPlacement& placement, const 
   if (text.empty() || drawColor.a <= 0) return;
   const TextLayoutResult& laid = LayoutFor(placement.rect, placement.toWindow.UniformScale());
   if (!laid.face) return;
+  builder.SetMaterial(&laid.face->atlas(), nullptr, material);
+  // Behind the glyphs, in drawing order: shadow, outline, then the text itself.
+  if (shadowColor.a > 0 && (shadowOffset.x != 0 || shadowOffset.y != 0)) {
+    AddGlyphs(builder, laid, placement, {shadowOffset.x, -shadowOffset.y}, Multiply(shadowColor, tint));
+  }
+  if (outlineWidth > 0 && outlineColor.a > 0) {
+    // Eight copies around the glyph read as a solid rim at HUD sizes.
+    static constexpr float kDiagonal = 0.7071f;
+    static constexpr Vec2 kRing[8] = {{1, 0},  {-1, 0}, {0, 1},  {0, -1}, {kDiagonal, kDiagonal},
+                                      {-kDiagonal, kDiagonal}, {kDiagonal, -kDiagonal}, {-kDiagonal, -kDiagonal}};
+    const Color rim = Multiply(outlineColor, tint);
+    for (const Vec2& d : kRing) AddGlyphs(builder, laid, placement, d * outlineWidth, rim);
+  }
+  AddGlyphs(builder, laid, placement, {0, 0}, drawColor);
+}
+
+void Text::AddGlyphs(UiMeshBuilder& builder, const TextLayoutResult& laid, const UiPlacement& placement, Vec2 offset,
+                     const Color& drawColor) const {
   const Image& atlas = laid.face->atlas();
   const float invW = 1.0f / static_cast<float>(std::max(1, atlas.width()));
   const float invH = 1.0f / static_cast<float>(std::max(1, atlas.height()));
-  builder.SetMaterial(&atlas, nullptr, material);
   for (const LaidOutGlyph& g : laid.glyphs) {
     if (!g.hasBitmap) continue;
     // Atlas rows run top to bottom, texture v runs bottom to top.
     const float u0 = g.atlasX * invW, u1 = (g.atlasX + g.atlasWidth) * invW;
     const float vTop = 1.0f - g.atlasY * invH, vBottom = 1.0f - (g.atlasY + g.atlasHeight) * invH;
-    const UiRect& b = g.box;
-    const uint32_t first = builder.AddVertex(placement.toWindow.Apply({b.x, b.y}), {u0, vBottom}, drawColor);
-    builder.AddVertex(placement.toWindow.Apply({b.x, b.y + b.height}), {u0, vTop}, drawColor);
-    builder.AddVertex(placement.toWindow.Apply({b.x + b.width, b.y + b.height}), {u1, vTop}, drawColor);
-    builder.AddVertex(placement.toWindow.Apply({b.x + b.width, b.y}), {u1, vBottom}, drawColor);
+    const float x = g.box.x + offset.x, y = g.box.y + offset.y;
+    const float w = g.box.width, h = g.box.height;
+    const uint32_t first = builder.AddVertex(placement.toWindow.Apply({x, y}), {u0, vBottom}, drawColor);
+    builder.AddVertex(placement.toWindow.Apply({x, y + h}), {u0, vTop}, drawColor);
+    builder.AddVertex(placement.toWindow.Apply({x + w, y + h}), {u1, vTop}, drawColor);
+    builder.AddVertex(placement.toWindow.Apply({x + w, y}), {u1, vBottom}, drawColor);
     builder.AddQuad(first);
   }
 }

@@ -20,6 +20,13 @@ class Text : public UiGraphic {
   bool bestFit = false; // shrink (down to minFontSize) until the text fits the rectangle
   float minFontSize = 10;
   float lineSpacing = 1;
+  // Readability over busy backgrounds: an outline drawn around every glyph
+  // (width in canvas units, 0 = none) and a drop shadow (offset in canvas
+  // units, y down; zero = none). Both reuse the glyph quads of the one layout.
+  Color outlineColor{0, 0, 0, 0.75f};
+  float outlineWidth = 0;
+  Color shadowColor{0, 0, 0, 0.5f};
+  Vec2 shadowOffset{0, 0};
 
   void SetText(std::string value) { text = std::move(value); }
 
@@ -38,6 +45,8 @@ class Text : public UiGraphic {
 
  private:
   const TextLayoutResult& LayoutFor(const UiRect& rect, float pixelScale);
+  void AddGlyphs(UiMeshBuilder& builder, const TextLayoutResult& laid, const UiPlacement& placement, Vec2 offset,
+                 const Color& color) const;
 
   struct Key {
     std::string text;

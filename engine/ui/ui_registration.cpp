@@ -118,6 +118,10 @@ void RegisterUiComponents() {
       .Field("bestFit", &Text::bestFit)
       .Field("minFontSize", &Text::minFontSize)
       .Field("lineSpacing", &Text::lineSpacing)
+      .Field<Color>("outlineColor", &Text::outlineColor)
+      .Field("outlineWidth", &Text::outlineWidth)
+      .Field<Color>("shadowColor", &Text::shadowColor)
+      .Field("shadowOffset", &Text::shadowOffset)
       .Setter("alignment", [](Text& t, const json& v, FieldContext&) {
         return ParseEnum(v, kAlignmentNames, t.alignment);
       });

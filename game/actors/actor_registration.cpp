@@ -96,7 +96,10 @@ void RegisterActorComponents() {
       .Field("actorType", ActorTypeOf<BunnyKing>())
       .Field("alertRadius", &BunnyKing::alertRadius)
       .Field("destructRadius", &BunnyKing::destructRadius);
-  registry.Register<Booster>("Booster").Field("actorType", ActorTypeOf<Booster>());
+  registry.Register<Booster>("Booster")
+      .Field("actorType", ActorTypeOf<Booster>())
+      .Field("boosterType", &Booster::boosterType)
+      .Field("critRatio", &Booster::critRatio);
   registry.Register<Chest>("Chest").Field("actorType", ActorTypeOf<Chest>());
   registry.Register<Flower>("Flower").Field("actorType", ActorTypeOf<Flower>());
   registry.Register<Tree>("Tree").Field("actorType", ActorTypeOf<Tree>());

@@ -22,6 +22,10 @@
 #include "game/ui/end_game_ui.h"
 #include "game/ui/preview_ui.h"
 #include "game/ui/in_game_ui.h"
+#include "game/ui/pause_ui.h"
+#include "game/actors/booster.h"
+#include "game/actors/key.h"
+#include "engine/physics/collider.h"
 #include "game/ui/ui_manager.h"
 
 namespace dapple {
@@ -39,8 +43,9 @@ template <class T>
 bool IsView(StackableView* v) {
   return dynamic_cast<T*>(v) != nullptr;
 }
-constexpr std::array<ViewButtonPath, 3> kBetweenRuns{{
+constexpr std::array<ViewButtonPath, 4> kBetweenRuns{{
     {&IsView<ContinueUI>, "dialog/skipButton"},  // no coins spent, no videos watched
+    {&IsView<PauseUI>, "dialog/yesBar"},         // back to the run
     {&IsView<EndGameUI>, "playButton"},
     {&IsView<PreviewUI>, "startButton"},
 }};
@@ -124,13 +129,23 @@ void AutoplayBot::WatchRun() {
     stats_.end = "running";
     hasPlan_ = false;
     visitedColumns_.clear();
+    lastKeyCount_ = manager->session ? manager->session->keyCount() : 0;
+    playSeconds_ = 0;
   }
   if (!running && wasRunning_) stats_.end = lastCause_;
   wasRunning_ = running;
   if (!running) return;
 
-  if (const GameSession* session = manager->session.get()) stats_.scoreBest = std::max(stats_.scoreBest, session->score);
   CubeController* controller = CubeController::Inst();
+  if (const GameSession* session = manager->session.get()) {
+    stats_.scoreBest = std::max(stats_.scoreBest, session->score);
+    if (session->keyCount() > lastKeyCount_) stats_.keys += session->keyCount() - lastKeyCount_;
+    lastKeyCount_ = session->keyCount();
+  }
+  if (Booster* carried = controller->booster.Get(); carried && carried != lastBooster_.Get()) {
+    ++stats_.boosters;
+    lastBooster_ = carried;
+  }
   stats_.friendsMax = std::max(stats_.friendsMax, static_cast<int>(controller->friends.size()));
   const Cube* leader = controller->leaderCube.Get();
   if (!leader) {
@@ -153,6 +168,18 @@ void AutoplayBot::WatchRun() {
     stats_.rows += rows - runRows_;
     runRows_ = rows;
   }
+}
+
+int AutoplayBot::KeysAdrift() const {
+  engine::Scene* scene = gameObject()->scene();
+  if (!scene) return 0;
+  int adrift = 0;
+  for (const Key* key : scene->FindObjectsOfType<Key>()) {
+    // A picked key has its trigger off until it is placed again.
+    const auto* trigger = key->GetComponentInChildren<engine::Collider>(true);
+    if (trigger && !trigger->enabled() && key->gameObject()->activeInHierarchy()) ++adrift;
+  }
+  return adrift;
 }
 
 // --- Between runs ------------------------------------------------------------------
@@ -181,6 +208,33 @@ bool AutoplayBot::ClickThroughViews() {
 
 // --- Playing ---------------------------------------------------------------------
 
+bool AutoplayBot::PauseNowAndThen(StackableView* hud) {
+  const std::string path = hud->gameObject()->Path();
+  if (inPlacePause_) {
+    pausedSeconds_ += engine::Time::unscaledDeltaTime();
+    if (pausedSeconds_ < kPauseHoldSeconds) return true;
+    if (engine::UiSystem::Main().ClickButton(path + "/cleanPauseButton")) {
+      inPlacePause_ = false;
+      ++stats_.pauses;
+    }
+    return inPlacePause_;
+  }
+  playSeconds_ += engine::Time::deltaTime();
+  if (playSeconds_ < kPauseEverySeconds || heldTap_ != MapDir::None) return false;
+  playSeconds_ = 0;
+  pausedSeconds_ = 0;
+  // In turn: in place, then the dialog (which ClickThroughViews continues).
+  if (stats_.pauses % 2 == 0) {
+    inPlacePause_ = engine::UiSystem::Main().ClickButton(path + "/cleanPauseButton");
+    return inPlacePause_;
+  }
+  if (engine::UiSystem::Main().ClickButton(path + "/pauseButton")) {
+    ++stats_.pauses;
+    return true;
+  }
+  return false;
+}
+
 void AutoplayBot::PlayRun() {
   GameManager* manager = gameManager();
   if (!manager || !manager->gameRunning) return;
@@ -188,6 +242,7 @@ void AutoplayBot::PlayRun() {
     // Steering buttons are pressed only while the in-game view is on top.
     UIStack* stack = ui->stack.Get();
     if (!stack || stack->empty() || !dynamic_cast<InGameUI*>(stack->topView())) return;
+    if (PauseNowAndThen(stack->topView())) return;
   }
   CubeController* controller = CubeController::Inst();
   Cube* leader = controller->leaderCube.Get();

@@ -42,6 +42,10 @@ class AutoplayBot : public engine::Component {
   static constexpr float kFriendValue = 3.0f;       // a waiting cube next to the cell
   static constexpr float kUnstableFloorValue = -0.5f;
   static constexpr float kDeadEndValue = -20.0f;    // per row not reached
+  // Now and then the bot pauses, as a player does: in place or through the
+  // dialog, in turn, and resumes through the same buttons.
+  static constexpr float kPauseEverySeconds = 25.0f;  // of play
+  static constexpr float kPauseHoldSeconds = 0.5f;    // real time paused
 
   // What the bot has played, for the app's exit line.
   struct Statistics {
@@ -50,9 +54,14 @@ class AutoplayBot : public engine::Component {
     int scoreBest = 0;      // "score_best": the best score of a run
     int friendsMax = 0;     // "friends_max": the largest friend queue seen
     int coins = 0;          // "coins": coins gained
+    int boosters = 0;       // "boosters": boosters picked up
+    int keys = 0;           // "keys": keys picked
+    int pauses = 0;         // "pauses": pauses taken and resumed through the HUD
     std::string end = "none";  // "end": how the last run ended: none, running, fell, died, exit
   };
   const Statistics& Stats() const { return stats_; }
+  // Picked keys still in the world (flying, or lost on the way to the counter).
+  int KeysAdrift() const;
 
   void Update() override;
 
@@ -64,6 +73,8 @@ class AutoplayBot : public engine::Component {
   void WatchRun();
   bool ClickThroughViews();
   void PlayRun();
+  // True while a pause the bot took is on (nothing else is pressed then).
+  bool PauseNowAndThen(StackableView* hud);
   void Tap(MapDir dir);
   // Whether the leader may enter `cell` and survive it.
   bool Passable(IntVec2 cell) const;
@@ -102,6 +113,13 @@ class AutoplayBot : public engine::Component {
   std::string lastCause_ = "exit";
   int lastCoins_ = 0;
   bool coinsKnown_ = false;
+  engine::Ref<engine::Object> lastBooster_;
+  int lastKeyCount_ = 0;
+
+  // Pauses.
+  float playSeconds_ = 0;
+  float pausedSeconds_ = 0;
+  bool inPlacePause_ = false;
 };
 
 }  // namespace dapple

@@ -43,10 +43,6 @@ class CubeController : public Singleton<CubeController> {
   static constexpr float kFistSpeed = 8.0f;             // units per second
   static constexpr int kFistLifetime = 6;             // seconds
   static constexpr int kAlienWarpTries = 20;
-  static constexpr float kBoosterDuration = 7.0f;        // seconds a booster lends its skill
-  static constexpr float kBoosterHeight = 1.8f;
-  static constexpr float kBoosterFollow = 0.7f;          // share of the way to the leader per frame
-  static constexpr float kBoosterSpinDegreesPerSecond = 160.0f;
   static constexpr int kSpawnSearchRows = 29;
 
   // North, South, West and East, in that order (recruiting looks this way).
@@ -63,7 +59,6 @@ class CubeController : public Singleton<CubeController> {
   float timeRollFactor = 1.0f;
   engine::Ref<Booster> booster;
   CubeSkill boosterSkill = CubeSkill::None;
-  float boosterTimer = 0.0f;
   int step = 0;                  // finished leader moves since the controller was made
   bool controlStarted = false;
   MapDir joystickMoveDir = MapDir::None;

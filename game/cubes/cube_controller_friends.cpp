@@ -12,6 +12,7 @@
 #include "game/core/game_event_manager.h"
 #include "game/session/game_manager.h"
 #include "game/cubes/cube_controller.h"
+#include "game/presentation/object_effects.h"
 #include "game/map/map.h"
 #include "game/map/map_utils.h"
 #include "game/map/res_keeper.h"
@@ -68,8 +69,12 @@ void CubeController::LookForNewFriends() {
     if (!cube || cube == leader || InQueue(friends, cube) || cube->IsFallingOrDead()) continue;
     AddToFriendQueue(cube);
     // The call for help goes once the cube has been heard.
-    for (engine::GameObject* child : cube->gameObject()->children()) {
-      if (child->name().find("HelpMe") != std::string::npos) engine::Destroy(child);
+    if (TextBubble* bubble = cube->GetComponentInChildren<TextBubble>(true)) {
+      engine::Destroy(bubble->gameObject());
+    } else {
+      for (engine::GameObject* child : cube->gameObject()->children()) {
+        if (child->name().find("HelpMe") != std::string::npos) engine::Destroy(child);
+      }
     }
   }
 }

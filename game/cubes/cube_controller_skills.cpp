@@ -148,39 +148,24 @@ void CubeController::OnLeaderGiftPickup(Cube* /*self*/, IntVec2 tileCoords) {
 
 // --- Boosters --------------------------------------------------------------------
 
-namespace {
-
-template <class B = Booster>
-CubeSkill BoosterSkillOf(B& booster) {
-  if constexpr (requires { booster.boosterSkill; }) {
-    return booster.boosterSkill;
-  } else {
-    // The templates are "Floors/BoosterAxe" and "Floors/BoosterLog".
-    const std::string& name = booster.gameObject()->name();
-    if (name.find("Axe") != std::string::npos) return CubeSkill::TreeStomper;
-    if (name.find("Log") != std::string::npos) return CubeSkill::BridgeBuilder;
-    engine::Log::Warning("[CubeController] booster '" + name + "' lends no known skill");
-    return CubeSkill::None;
-  }
-}
-
-}  // namespace
-
 void CubeController::OnBoosterPickup(Cube* self, Booster* newBooster) {
-  if (!newBooster || newBooster == booster.Get()) return;
-  if (booster) ForceExpireBooster();
+  if (!newBooster || newBooster == booster.Get() || newBooster->statusMode) return;
+  if (booster) ForceExpireBooster();  // its expiry callback resets the lent skill
   booster = newBooster;
-  boosterTimer = 0.0f;
   Map* m = map.Get();
   if (m) newBooster->transform().SetParent(&m->transform(), true);
-  // Carried: it cannot be touched again.
-  std::vector<engine::Collider*> colliders;
-  newBooster->gameObject()->GetComponentsInChildren<engine::Collider>(colliders, true);
-  for (engine::Collider* c : colliders) c->SetEnabled(false);
+  const engine::Ref<CubeController> owner(this);
+  const engine::Ref<Booster> picked(newBooster);
+  newBooster->OnBoosterExpired.push_back([owner, picked] {
+    // Only the booster carried now resets the skill: an old one may expire late.
+    CubeController* c = owner.Get();
+    if (c && c->booster.Get() == picked.Get()) c->OnBoosterExpired();
+  });
+  newBooster->FollowLeaderAsStatus(self);
   // The booster's own cell: the touch comes while the cube still rolls in, and
   // its rounded position may still be the cell it comes from.
   if (m && self) m->PickBooster(Utils::RoundToInt(newBooster->transform().position()));
-  boosterSkill = BoosterSkillOf(*newBooster);
+  boosterSkill = newBooster->boosterSkill;
 }
 
 void CubeController::OnBoosterExpired() {
@@ -189,32 +174,13 @@ void CubeController::OnBoosterExpired() {
 }
 
 void CubeController::ForceExpireBooster() {
-  if (engine::GameObject* o = booster ? booster->gameObject() : nullptr) engine::Destroy(o);
+  if (Booster* carried = booster.Get()) carried->ForceExpire();
   OnBoosterExpired();
 }
 
 void CubeController::UpdateBooster() {
-  Booster* carried = booster.Get();
-  if (!carried) {
-    if (boosterSkill != CubeSkill::None) OnBoosterExpired();
-    return;
-  }
-  Cube* leader = leaderCube.Get();
-  if (!leader || leader->IsFallingOrDead()) {
-    ForceExpireBooster();
-    return;
-  }
-  const float dt = engine::Time::deltaTime();
-  boosterTimer += dt;
-  if (boosterTimer >= kBoosterDuration) {
-    ForceExpireBooster();
-    return;
-  }
-  engine::Transform& t = carried->transform();
-  Vec3 p = t.position() + (leader->transform().position() - t.position()) * kBoosterFollow;
-  p.y = kBoosterHeight;
-  t.SetPosition(p);
-  t.Rotate(Vec3(0, kBoosterSpinDegreesPerSecond * dt, 0));
+  // The booster counts and follows on its own; a destroyed one lends nothing.
+  if (!booster && boosterSkill != CubeSkill::None) OnBoosterExpired();
 }
 
 }  // namespace dapple

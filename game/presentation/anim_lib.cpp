@@ -2,6 +2,7 @@
 #include "game/presentation/anim_lib.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -101,16 +102,25 @@ void BarWave::Awake() {
 
 void BarWave::Animate() {
   auto& tweens = engine::TweenService::Main();
+  // The wave goes with its last bar: an empty wave left behind on every death
+  // or continue would pile up over a long run.
+  auto barsLeft = std::make_shared<int>(0);
+  const engine::Ref<engine::GameObject> wave(gameObject());
   for (const auto& ref : bars) {
     engine::GameObject* bar = ref.Get();
     if (!bar) continue;
+    ++*barsLeft;
     engine::Transform& t = bar->transform();
     tweens.ScaleX(t, 50.0f, 1.0f).SetEase(engine::Ease::Linear);
     const engine::Ref<engine::GameObject> barRef(bar);
     tweens.Move(t, t.position() + 25.0f * t.forward(), 1.0f)
         .SetEase(engine::Ease::Linear)
-        .OnComplete([barRef] { engine::Destroy(barRef.Get()); });
+        .OnComplete([barRef, barsLeft, wave] {
+          engine::Destroy(barRef.Get());
+          if (--*barsLeft == 0) engine::Destroy(wave.Get());
+        });
   }
+  if (*barsLeft == 0) engine::Destroy(gameObject());
 }
 
 static void FlyBy(engine::GameObject* o, float duration, const Vec2& from, const Vec2& to, std::function<void()> done,

@@ -12,6 +12,9 @@
 namespace dapple {
 
 void AudioManager::Awake() {
+  // Known from the start, so the profile's switches reach the scene's manager
+  // even before anyone has asked for it.
+  if (!_instance) _instance = this;
   // The profile's switches reach the volumes through these hooks.
   PlayerData::onSoundVolume = [](float v) {
     if (AudioManager::Exists()) AudioManager::Inst()->setSoundVolume(v);
@@ -27,6 +30,19 @@ void AudioManager::Awake() {
     music->clip = engine::AudioClips::Load("Sound/music_main");
     bgSource = music;
   }
+  PlayerData* profile = PlayerData::Inst();
+  _soundVolume = profile->sound() ? 1.0f : 0.0f;
+  setMusicVolume(profile->music() ? 1.0f : 0.0f);
+  while (srcPool.size() < static_cast<size_t>(kInitialSources)) AddSource();
+}
+
+engine::AudioSource* AudioManager::AddSource() {
+  auto* source = gameObject()->AddComponent<engine::AudioSource>();
+  source->playOnAwake = false;
+  source->SetVolume(_soundVolume);
+  srcPool.emplace_back(source);
+  startedAt_.push_back(0);
+  return source;
 }
 
 void AudioManager::setSoundVolume(float v) {
@@ -45,18 +61,28 @@ void AudioManager::Play(engine::AudioClip* clip, float pitch) {
   if (!PlayerData::Inst()->sound()) return;
   if (!clip) return;
   engine::AudioSource* source = nullptr;
-  for (const auto& ref : srcPool) {
-    engine::AudioSource* s = ref.Get();
-    if (s && !s->isPlaying()) {
+  size_t slot = 0;
+  size_t oldest = srcPool.size();
+  for (size_t i = 0; i < srcPool.size(); ++i) {
+    engine::AudioSource* s = srcPool[i].Get();
+    if (!s) continue;
+    if (!s->isPlaying()) {
       source = s;
+      slot = i;
       break;
     }
+    if (oldest == srcPool.size() || startedAt_[i] < startedAt_[oldest]) oldest = i;
   }
-  if (!source) {
-    source = gameObject()->AddComponent<engine::AudioSource>();
-    source->playOnAwake = false;
-    srcPool.emplace_back(source);
+  if (!source && srcPool.size() < static_cast<size_t>(kMaxSources)) {
+    source = AddSource();
+    slot = srcPool.size() - 1;
+  } else if (!source && oldest < srcPool.size()) {
+    source = srcPool[oldest].Get();
+    slot = oldest;
+    source->Stop();
   }
+  if (!source) return;
+  startedAt_[slot] = ++playCount_;
   source->SetPitch(pitch);
   source->SetVolume(_soundVolume);
   source->clip = clip;

@@ -3,6 +3,7 @@
 // glides with the score effect. Honours the profile's sound and music switches.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -17,6 +18,11 @@ namespace dapple {
 
 class AudioManager : public Singleton<AudioManager> {
  public:
+  static constexpr int kInitialSources = 20;
+  // A burst beyond this takes over the source that started longest ago
+  // rather than growing the pool without limit.
+  static constexpr int kMaxSources = 32;
+
   void Awake() override;
   void Update() override;
 
@@ -30,6 +36,8 @@ class AudioManager : public Singleton<AudioManager> {
   void StartMusic();
   void StopMusic();
   void SetMusicPitch(float pitch);
+  // The pitch the music glides towards.
+  float targetMusicPitch() const { return dstPitch; }
 
   std::vector<engine::Ref<engine::AudioSource>> srcPool;
   engine::Ref<engine::AudioSource> bgSource;
@@ -40,6 +48,9 @@ class AudioManager : public Singleton<AudioManager> {
   float bgmLerpTimer = 0.0f;
   float dstPitch = 1.0f;
   float srcPitch = 1.0f;
+  std::vector<uint64_t> startedAt_;  // per pool entry: the play count when it last started
+  uint64_t playCount_ = 0;
+  engine::AudioSource* AddSource();
 };
 
 }  // namespace dapple

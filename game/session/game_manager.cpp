@@ -117,6 +117,7 @@ engine::GameObject* GameManager::CreateCube(const std::string& requested) {
 
 void GameManager::StartGameSession() {
   gameRunning = true;
+  engine::Time::SetTimeScale(1.0f);  // a pause left over from the last run must not freeze this one
   if (InGameUI* hud = UIManager::Inst()->PushView<InGameUI>(UIPushFlags::NONE)) hud->Init(session);
   RecordingUI::Inst()->OnGameSessionStart();
   Map* m = map.Get();
@@ -133,6 +134,8 @@ void GameManager::ChangeCube(const std::string& cubeResId) {
 
 void GameManager::EndGameSession(const std::string& cubeResId, IntVec2 respawnAt, bool forceDirectExit) {
   if (!gameRunning) return;
+  // The views that follow (continue offer, end of run, loading) run on game time.
+  engine::Time::SetTimeScale(1.0f);
   AudioManager::Inst()->StopMusic();
   if (triedContinue || forceDirectExit) {
     gameRunning = false;

@@ -18,6 +18,7 @@
 #include "game/gallery/gallery_director.h"
 #include "game/map/map_registration.h"
 #include "game/presentation/anim_lib.h"
+#include "game/presentation/presentation_registration.h"
 #include "game/presentation/audio_manager.h"
 #include "game/ui/recording_ui.h"
 #include "game/ui/view_registration.h"
@@ -45,6 +46,7 @@ void RegisterGameComponents() {
   registry.Register<Cloud>("Cloud");
   registry.Register<AudioManager>("AudioManager");
   registry.Register<BarWave>("BarWave");
+  RegisterPresentationComponents();
   registry.Register<RecordingUI>("RecordingUI");
   RegisterCubeComponents();
   RegisterControlComponents();

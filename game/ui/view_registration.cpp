@@ -1,6 +1,7 @@
 #include "game/ui/view_registration.h"
 
 #include "engine/resources/component_registry.h"
+#include "game/presentation/presentation_registration.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_stack.h"
@@ -11,6 +12,7 @@
 namespace dapple {
 
 void RegisterUiViewComponents() {
+  RegisterPresentationComponents();  // the views' templates use the effect components too
   auto& registry = engine::ComponentRegistry::Main();
   registry.Register<UIManager>("UIManager").Field("background", &UIManager::background);
   registry.Register<UIStack>("UIStack");
@@ -31,7 +33,21 @@ void RegisterUiViewComponents() {
   registry.Register<InGameUI>("InGameUI")
       .Field("scoreText", &InGameUI::scoreText)
       .Field("coinText", &InGameUI::coinText)
-      .Field("keyText", &InGameUI::keyText);
+      .Field("keyText", &InGameUI::keyText)
+      .Field("cleanPauseIcon", &InGameUI::cleanPauseIcon)
+      .Field("leaveButton", &InGameUI::leaveButton)
+      .Field("keyLeft", &InGameUI::keyLeft)
+      .Field("keyRight", &InGameUI::keyRight)
+      .Field("keyForward", &InGameUI::keyForward)
+      .Field("fontEffectPars", &InGameUI::fontEffectPars)
+      .Field("fontEffectMasks", &InGameUI::fontEffectMasks);
+  registry.Register<SteeringButton>("SteeringButton")
+      .Field("press", &SteeringButton::press)
+      .Field("release", &SteeringButton::release);
+  registry.Register<PauseUI>("PauseUI")
+      .Field("titleBar", &PauseUI::titleBar)
+      .Field("yesBar", &PauseUI::yesBar)
+      .Field("noBar", &PauseUI::noBar);
   registry.Register<ContinueUI>("ContinueUI")
       .Field("titleBar", &ContinueUI::titleBar)
       .Field("videoContBar", &ContinueUI::videoContBar)

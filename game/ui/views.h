@@ -8,4 +8,5 @@
 #include "game/ui/in_game_ui.h"
 #include "game/ui/loading_ui.h"
 #include "game/ui/login_ui.h"
+#include "game/ui/pause_ui.h"
 #include "game/ui/preview_ui.h"

@@ -170,6 +170,36 @@ TEST_F(TextTest, GlyphQuadsFollowTheScreenScale) {
   EXPECT_EQ(list.batches[0].texture, &t->layout().face->atlas());
 }
 
+// The outline rings every glyph with eight offset copies and the shadow adds
+// one more, all drawn before the glyph itself, from the one cached layout.
+TEST_F(TextTest, OutlineAndShadowDrawBehindTheGlyphsInTheirOwnColours) {
+  Text* t = Label("中");
+  t->color = Color(1, 1, 1, 1);
+  struct Row {
+    float outlineWidth;
+    Vec2 shadowOffset;
+    size_t quads;
+  };
+  for (const Row r : {Row{0, {0, 0}, 1}, Row{3, {0, 0}, 9}, Row{0, {0, 4}, 2}, Row{3, {0, 4}, 10}}) {
+    t->outlineWidth = r.outlineWidth;
+    t->shadowOffset = r.shadowOffset;
+    t->outlineColor = Color(0, 0, 0, 1);
+    t->shadowColor = Color(0, 0, 0.5f, 0.5f);
+    UiDrawList list;
+    ui().BuildDrawList(list);
+    ASSERT_EQ(list.vertices.size(), 4 * r.quads) << "outline " << r.outlineWidth;
+    const auto& last = list.vertices[list.vertices.size() - 4];
+    EXPECT_EQ(last.color.r, 1.0f) << "the glyph itself is drawn last, on top";
+    if (r.quads > 1) {
+      EXPECT_EQ(list.vertices[0].color.r, 0.0f);
+    }
+    if (r.shadowOffset.y > 0) {
+      EXPECT_EQ(list.vertices[0].color.b, 0.5f) << "the shadow goes first";
+      EXPECT_GT(list.vertices[0].position.y, last.position.y) << "offset downwards on screen";
+    }
+  }
+}
+
 // Runs with or without the font: the fixed-metric face is what a machine without one gets.
 TEST(TextFallbackTest, FaceWithoutAFontStillLaysOut) {
   FontFace face(20, nullptr);

@@ -3,6 +3,9 @@
 // and a slower friend that must never get a second roll while it rolls.
 #include "controller_fixture.h"
 
+#include <set>
+#include <utility>
+
 namespace controller_test {
 namespace {
 
@@ -203,6 +206,71 @@ TEST_F(Friends, ASlowerFriendNeverGetsASecondRollWhileItRolls) {
   EXPECT_EQ(CellOf(queue[0]), CellOf(leader) - IntVec2(0, 1));
   EXPECT_EQ(CellOf(queue[1]), CellOf(leader) - IntVec2(0, 2));
   EXPECT_EQ(controller->friends.size(), 2u) << "nobody fell out of the chain";
+}
+
+// Ten friends of mixed speeds through turns and a hand-over: at every frame
+// each member is bound for a cell of its own, and once the group stands
+// every cube sits on its own grid cell (no friend half inside another).
+TEST_F(Friends, ALongQueueKeepsEveryCubeOnItsOwnCellThroughTurnsAndAHandOver) {
+  Cube* leader = StartRun();
+  // Folded behind the leader, so the whole chain stays within the map's rows.
+  std::vector<Cube*> queue;
+  for (int i = 0; i < 10; ++i) {
+    const IntVec2 cell = i < 5 ? kStart - IntVec2(0, 1 + i) : kStart + IntVec2(1, -5 + (i - 5));
+    queue.push_back(MakeCube(cell));
+    controller->AddToFriendQueue(queue.back());
+  }
+  for (size_t i = 0; i < queue.size(); i += 3) queue[i]->rollDuration = 0.4f;  // slower templates
+  std::vector<Cube*> group{leader};
+  group.insert(group.end(), queue.begin(), queue.end());
+  int clashes = 0;
+  auto check = [&] {
+    std::vector<Cube*> members;
+    if (Cube* l = controller->leaderCube.Get(); l && !l->IsFallingOrDead()) members.push_back(l);
+    for (const auto& f : controller->friends) {
+      if (Cube* c = f.Get(); c && !c->IsFallingOrDead()) members.push_back(c);
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+      for (size_t j = i + 1; j < members.size(); ++j) clashes += controller->CellOf(members[i]) == controller->CellOf(members[j]);
+    }
+  };
+  auto run = [&](double seconds) {
+    for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
+      Frames(1);
+      check();
+    }
+  };
+  controller->OnForwardDown();
+  run(0.5);
+  const std::pair<bool, double> turns[] = {{true, 0.1}, {false, 0.5}, {true, 0.3}, {false, 0.1}};
+  for (const auto& [left, hold] : turns) {
+    if (left) controller->OnLeftDown();
+    else controller->OnRightDown();
+    run(hold);
+    controller->OnLeftUp();
+    controller->OnRightUp();
+    run(0.3);
+  }
+  controller->leaderCube->Die();  // the first friend takes over mid-run
+  run(0.5);
+  controller->OnForwardDown();  // halt and let everyone settle
+  run(4.0);
+  EXPECT_EQ(clashes, 0);
+  std::set<std::pair<int, int>> cells;
+  for (const auto& f : controller->friends) {
+    const Cube* c = f.Get();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->IsIdle()) << CellOf(c);
+    const Vec3 p = c->transform().position();
+    EXPECT_NEAR(p.x, std::round(p.x), 1e-4);
+    EXPECT_NEAR(p.z, std::round(p.z), 1e-4);
+    cells.insert({CellOf(c).x, CellOf(c).y});
+  }
+  cells.insert({CellOf(controller->leaderCube.Get()).x, CellOf(controller->leaderCube.Get()).y});
+  EXPECT_EQ(cells.size(), controller->friends.size() + 1) << "one cell per cube";
+  // The map keeps about ten rows behind the leader, so the tail of a single
+  // file that long drowns; the test looks at the cubes that are left.
+  EXPECT_GE(controller->friends.size(), 6u);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ inline void WriteTileTemplates(const TempFolder& assets) {
   assets.Write("Floors/lotus_leaf.json", TileTemplate("lotus_leaf", R"({"type": "LotusLeaf"})"));
   assets.Write("Floors/shooter_flower_animated.json",
                TileTemplate("shooter_flower_animated", "", R"({"name": "head", "components": [{"type": "ShooterFlower"}]})"));
-  assets.Write("Floors/BoosterAxe.json", TileTemplate("BoosterAxe", R"({"type": "Booster"})"));
-  assets.Write("Floors/BoosterLog.json", TileTemplate("BoosterLog", R"({"type": "Booster"})"));
+  assets.Write("Floors/BoosterAxe.json", TileTemplate("BoosterAxe", R"({"type": "Booster", "boosterType": 1})"));
+  assets.Write("Floors/BoosterLog.json", TileTemplate("BoosterLog", R"({"type": "Booster", "boosterType": 0})"));
 }
 
 // Scene, services and profile for one test; the map is made by MakeMap.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/textures.h"
 #include "engine/tween/tween_service.h"
 #include "engine/ui/text.h"
 #include "game/core/game_event_manager.h"
@@ -24,6 +25,8 @@ class ViewsTest : public UiSceneTest {
   void SetUp() override {
     UiSceneTest::SetUp();
     Resources::SetRoot(DD_TEST_ASSETS_DIR);
+    RenderAssets::SetRoot(DD_TEST_ASSETS_DIR);
+    UiSystem::Main().SetSpriteLoader([](const std::string& path) { return Textures::Get(path); });
     Localization::Main().SetAssetsFolder(DD_TEST_ASSETS_DIR);
     Localization::Main().SetCurrentLanguage("English");
     profileData = PlayerData::Inst();

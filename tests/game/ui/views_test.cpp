@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/app_services.h"
+#include "engine/render/textures.h"
+#include "engine/tween/tween_service.h"
 #include "engine/ui/text.h"
+#include "game/presentation/audio_manager.h"
 #include "game/core/game_event_manager.h"
 #include "game/session/game_session.h"
 #include "game/ui/views.h"
@@ -143,13 +147,180 @@ TEST_F(ViewsTest, InGameCountersFollowTheRunsEvents) {
   EXPECT_EQ(Label("UIRoot/InGameUI/keys/keyText"), "2");
 }
 
-TEST_F(ViewsTest, InGamePauseButtonAndBackKeyEndTheRunDirectly) {
+TEST_F(ViewsTest, InGamePauseButtonAndBackKeyOpenThePauseDialogWhoseExitEndsTheRunDirectly) {
   profileData->activeCubeResId.set("cat");
   manager->PushView<InGameUI>(UIPushFlags::NONE)->Init(session);
   Frames(1);
   EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/InGameUI/pauseButton"));
+  EXPECT_TRUE(OnStack<PauseUI>());
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  Frames(1);
+  EXPECT_EQ(Label("UIRoot/PauseUI/dialog/titleBar/label"), "Continue?");
+  EXPECT_EQ(Label("UIRoot/PauseUI/dialog/yesBar/label"), "Continue");
+  EXPECT_EQ(Label("UIRoot/PauseUI/dialog/noBar/label"), "Leave");
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/PauseUI/dialog/yesBar"));
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  Frames(2);
+  EXPECT_FALSE(OnStack<PauseUI>());
+  EXPECT_TRUE(calls.empty()) << "continuing plays on";
+
   Frames(1, HoldBack);
-  EXPECT_EQ(calls, (std::vector<std::string>{"end cat 0,0 force", "end cat 0,0 force"}));
+  Frames(1, ReleaseBack);
+  ASSERT_TRUE(OnStack<PauseUI>());
+  Frames(1);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/PauseUI/dialog/noBar"));
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  // No continue was tried, and still no offer: the run ends at once.
+  EXPECT_EQ(calls, std::vector<std::string>{"end cat 0,0 force"});
+}
+
+struct ControlCase {
+  int showControl;
+  bool sideButtons;
+};
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << "showControl " << c.showControl; }
+class HudControlsTest : public ViewsTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(HudControlsTest, InPlacePauseFreezesTimeAndHidesOnlyTheButtonsThePlayerHasOn) {
+  const ControlCase c = GetParam();
+  profileData->showControl.set(c.showControl);
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  EXPECT_EQ(Active("UIRoot/InGameUI/keyLeft"), c.sideButtons);
+  EXPECT_EQ(Active("UIRoot/InGameUI/keyRight"), c.sideButtons);
+  EXPECT_FALSE(Active("UIRoot/InGameUI/keyForward")) << "shown only when the halted group is blocked";
+  Time::SetTimeScale(0.5f);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/InGameUI/cleanPauseButton"));
+  EXPECT_TRUE(hud->paused);
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  EXPECT_FALSE(Active("UIRoot/InGameUI/pauseButton"));
+  EXPECT_FALSE(Active("UIRoot/InGameUI/keyLeft"));
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/InGameUI/cleanPauseButton"));
+  EXPECT_EQ(Time::timeScale(), 0.5f);
+  EXPECT_TRUE(Active("UIRoot/InGameUI/pauseButton"));
+  EXPECT_EQ(Active("UIRoot/InGameUI/keyLeft"), c.sideButtons);
+  EXPECT_EQ(Active("UIRoot/InGameUI/keyRight"), c.sideButtons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HudControlsTest, ::testing::Values(ControlCase{1, true}, ControlCase{0, false}));
+
+TEST_F(ViewsTest, BackKeyDuringTheInPlacePauseOpensADialogThatKeepsTheGameFrozen) {
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  hud->OnClickPauseClean();
+  Frames(1, HoldBack);
+  Frames(1, ReleaseBack);
+  ASSERT_TRUE(OnStack<PauseUI>());
+  Frames(1);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/PauseUI/dialog/yesBar"));
+  Frames(2);
+  EXPECT_EQ(Time::timeScale(), 0.0f) << "the dialog gives back the scale it found";
+  hud->OnClickPauseClean();
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(ViewsTest, GoingToTheBackgroundOpensTheDialogOnceAndNotOverAnInPlacePause) {
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  AppServices::Main().NotifyPause(true);
+  AppServices::Main().NotifyPause(false);
+  EXPECT_EQ(manager->stack->count(), 2u);
+  EXPECT_TRUE(OnStack<PauseUI>());
+  Frames(1);
+  // The dialog covers the HUD now: a second trip to the background does nothing more.
+  AppServices::Main().NotifyPause(true);
+  AppServices::Main().NotifyPause(false);
+  EXPECT_EQ(manager->stack->count(), 2u);
+  UiSystem::Main().ClickButton("UIRoot/PauseUI/dialog/yesBar");
+  Frames(2);
+  hud->OnClickPauseClean();
+  AppServices::Main().NotifyPause(true);
+  AppServices::Main().NotifyPause(false);
+  EXPECT_FALSE(OnStack<PauseUI>());
+}
+
+struct EffectCase {
+  const char* name;
+  std::vector<int> factors;  // applied in order
+  std::vector<bool> effects;  // glows 0..2 afterwards
+  float pitch;
+};
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
+class ScoreEffectTest : public ViewsTest, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(ScoreEffectTest, TheGlowAndTheMusicPitchFollowTheGroupSize) {
+  const EffectCase& c = GetParam();
+  AudioManager::Inst();  // the scene's music
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  for (int f : c.factors) hud->SetScoreEffect(f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(hud->FontEffectEnabled(i), c.effects[static_cast<size_t>(i)]) << "glow " << i;
+    EXPECT_EQ(Active("UIRoot/InGameUI/scoreText/mask" + std::to_string(i)), c.effects[static_cast<size_t>(i)]);
+  }
+  EXPECT_FLOAT_EQ(AudioManager::Inst()->targetMusicPitch(), c.pitch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, ScoreEffectTest,
+    ::testing::Values(EffectCase{"Two", {2}, {true, false, false}, 1.04f},
+                      EffectCase{"ThreeThenTwo", {3, 2}, {true, false, false}, 1.04f},
+                      EffectCase{"ThreeThenOne", {3, 1}, {false, false, false}, 1.0f},
+                      EffectCase{"FourThenFive", {4, 5}, {false, false, false}, 1.16f},
+                      EffectCase{"TheSameFactorTwice", {3, 3}, {false, true, false}, 1.08f}),
+    [](const ::testing::TestParamInfo<EffectCase>& row) { return std::string(row.param.name); });
+
+TEST_F(ViewsTest, TheSameFactorChangesNotEvenTheMusicPitch) {
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  AudioManager::Inst()->SetMusicPitch(0.7f);  // a marker: only a change writes the pitch
+  hud->SetScoreEffect(1);
+  EXPECT_FLOAT_EQ(AudioManager::Inst()->targetMusicPitch(), 0.7f);
+}
+
+TEST_F(ViewsTest, ASecondCoinWithinThePunchUpdatesTheLabelWithoutRestartingIt) {
+  profileData->coinCount.set(10);
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  Transform& label = scene.Find("UIRoot/InGameUI/coins/coinText")->transform();
+  hud->AddCoin(1);
+  EXPECT_TRUE(hud->punching);
+  Seconds(0.1);
+  hud->AddCoin(2);
+  EXPECT_EQ(Label("UIRoot/InGameUI/coins/coinText"), "13");
+  Seconds(0.12);  // the first punch's 0.2 s are over; a restarted one would still run
+  EXPECT_FALSE(hud->punching);
+  EXPECT_EQ(label.localScale(), Vec3(1.0f));
+}
+
+TEST_F(ViewsTest, APickedKeyFliesToItsCounterAndLeavesTheScene) {
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  GameObject* key = GameObject::Create(scene, "key");
+  key->transform().SetPosition(Vec3(0, 0.5f, 30));
+  const Ref<GameObject> ref(key);
+  GameEventManager::Inst()->Dispatch(GE::KeyFlyOverAnimation, EventArgs{{"o", ref}});
+  Seconds(0.2);
+  EXPECT_NE(ref.Get(), nullptr) << "still flying";
+  Seconds(0.2);
+  EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(ViewsTest, ABlockedHaltedGroupShowsTheForwardButtonWhichHidesWhenPressed) {
+  InGameUI* hud = manager->PushView<InGameUI>(UIPushFlags::NONE);
+  hud->Init(session);
+  Frames(1);
+  GameEventManager::Inst()->Dispatch(GE::UseMoveForward);
+  EXPECT_TRUE(Active("UIRoot/InGameUI/keyForward"));
+  hud->OnKeyForwardDown();
+  EXPECT_FALSE(Active("UIRoot/InGameUI/keyForward"));
 }
 
 struct ContinueCase {
