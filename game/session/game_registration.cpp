@@ -45,7 +45,10 @@ void RegisterGameComponents() {
   registry.Register<Cloud>("Cloud");
   registry.Register<AudioManager>("AudioManager");
   registry.Register<BarWave>("BarWave");
-  registry.Register<RecordingUI>("RecordingUI");
+  registry.Register<RecordingUI>("RecordingUI")
+      .Field("recTransform", &RecordingUI::recTransform)
+      .Field("dotTransform", &RecordingUI::dotTransform)
+      .Field("toggle", &RecordingUI::toggle);
   RegisterCubeComponents();
   RegisterControlComponents();
   RegisterGalleryComponents();

@@ -1,7 +1,9 @@
 #include "game/ui/view_registration.h"
 
 #include "engine/resources/component_registry.h"
+#include "game/ui/config_ui.h"
 #include "game/ui/localized_text.h"
+#include "game/ui/modal_hint_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_stack.h"
 #include "game/ui/view_button.h"
@@ -35,6 +37,18 @@ void RegisterUiViewComponents() {
       .Field("finalScore", &EndGameUI::finalScore)
       .Field("highestScore", &EndGameUI::highestScore)
       .Field("finalCoin", &EndGameUI::finalCoin);
+  registry.Register<ConfigUI>("ConfigUI")
+      .Field("langText", &ConfigUI::langText)
+      .Field("soundText", &ConfigUI::soundText)
+      .Field("musicText", &ConfigUI::musicText)
+      .Field("showControlText", &ConfigUI::showControlText)
+      .Field("langTitle", &ConfigUI::langTitle)
+      .Field("soundTitle", &ConfigUI::soundTitle)
+      .Field("musicTitle", &ConfigUI::musicTitle)
+      .Field("showControlTitle", &ConfigUI::showControlTitle)
+      .Field("restoreTitle", &ConfigUI::restoreTitle)
+      .Field("restorePurchase", &ConfigUI::restorePurchase);
+  registry.Register<ModalHintUI>("ModalHintUI").Field("titleBar", &ModalHintUI::titleBar);
 }
 
 }  // namespace dapple

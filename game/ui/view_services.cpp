@@ -39,6 +39,9 @@ ViewServices RealGame() {
     return false;
   };
   s.restorePurchases = [](std::function<void()>) {};
+  s.restorePurchaseKeys = [](std::function<void(const std::string&)>) {
+    engine::Log::Warning("[ViewServices] no store yet; nothing to restore");
+  };
   s.hasTag = [](const std::string&) { return false; };
   s.exitThroughPlatform = [] { engine::AppServices::Main().Quit(); };
   s.share = [](const std::string&, const std::string& imagePath, const std::string&) {

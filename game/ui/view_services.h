@@ -49,6 +49,9 @@ struct ViewServices {
   // A cube by its key; false when the key is not a product (nothing ordered).
   std::function<bool(const std::string& cubeResId, std::function<void(bool success)> done)> buyCube;
   std::function<void(std::function<void()> done)> restorePurchases;
+  // Restoring earlier purchases, reported one product key (a cube's resId, a
+  // coin pack's key) at a time; a store that cannot restore reports none.
+  std::function<void(std::function<void(const std::string& productKey)> onProductKey)> restorePurchaseKeys;
   // Channel configuration tags ("HealthyGame", "ExitFromAndroid", "PaidDownload", ...); never throws.
   std::function<bool(const std::string& tag)> hasTag;
   // Leaving through the platform (channels with "ExitFromAndroid").

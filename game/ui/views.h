@@ -1,9 +1,11 @@
 // Every screen of the game, for the code that pushes them (the game manager, the scene entry).
 #pragma once
 
+#include "game/ui/config_ui.h"
 #include "game/ui/continue_ui.h"
 #include "game/ui/end_game_ui.h"
 #include "game/ui/in_game_ui.h"
 #include "game/ui/loading_ui.h"
+#include "game/ui/modal_hint_ui.h"
 #include "game/ui/login_ui.h"
 #include "game/ui/preview_ui.h"
