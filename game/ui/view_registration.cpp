@@ -4,6 +4,7 @@
 #include "game/ui/config_ui.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/modal_hint_ui.h"
+#include "game/ui/select_cube_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_stack.h"
 #include "game/ui/view_button.h"
@@ -48,6 +49,17 @@ void RegisterUiViewComponents() {
       .Field("showControlTitle", &ConfigUI::showControlTitle)
       .Field("restoreTitle", &ConfigUI::restoreTitle)
       .Field("restorePurchase", &ConfigUI::restorePurchase);
+  registry.Register<SelectCubeUI>("SelectCubeUI")
+      .Field("content", &SelectCubeUI::content)
+      .Field("scroll", &SelectCubeUI::scroll)
+      .Field("grayscale", &SelectCubeUI::grayscale)
+      .Field("diffuse", &SelectCubeUI::diffuse)
+      .Field("cubeTitle", &SelectCubeUI::cubeTitle)
+      .Field("cubeDesc", &SelectCubeUI::cubeDesc)
+      .Field("coinText", &SelectCubeUI::coinText)
+      .Field("buyButton", &SelectCubeUI::buyButton)
+      .Field("playButton", &SelectCubeUI::playButton)
+      .Field("playAdButton", &SelectCubeUI::playAdButton);
   registry.Register<ModalHintUI>("ModalHintUI").Field("titleBar", &ModalHintUI::titleBar);
 }
 

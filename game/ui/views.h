@@ -9,3 +9,4 @@
 #include "game/ui/modal_hint_ui.h"
 #include "game/ui/login_ui.h"
 #include "game/ui/preview_ui.h"
+#include "game/ui/select_cube_ui.h"
