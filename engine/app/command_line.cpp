@@ -73,6 +73,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       if (!value(scene)) return false;
     } else if (flag == "--screenshot") {
       if (!value(screenshot)) return false;
+    } else if (flag == "--lang") {
+      if (!value(lang)) return false;
     } else {
       error = "unknown flag '" + flag + "'";
       return false;
@@ -90,6 +92,8 @@ std::string CommandLine::Usage() {
          "  --prefs DIR        profile folder instead of the per-user default\n"
          "  --log-level L      info, warning, error or none\n"
          "  --scene NAME       scene to start (game, gallery)\n"
+         "  --lang NAME        start in a language: English, ChineseSimplified, ChineseTraditional,\n"
+         "                     Japanese, Korean, German, French, Russian, Dutch (kept in the profile)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
          "  --width W --height H  window size (default 1280x720)\n";

@@ -17,6 +17,7 @@ struct CommandLine {
   std::string logLevel = "info";
   std::string scene = "game";
   std::string screenshot;         // PNG of the last frame
+  std::string lang;               // interface language to start in ("German"); stored in the profile
   bool autoplay = false;
   int width = 1280;
   int height = 720;

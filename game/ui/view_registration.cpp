@@ -5,6 +5,8 @@
 #include "game/ui/localized_text.h"
 #include "game/ui/modal_hint_ui.h"
 #include "game/ui/select_cube_ui.h"
+#include "game/ui/share_pre_render.h"
+#include "game/ui/share_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_stack.h"
 #include "game/ui/view_button.h"
@@ -60,6 +62,14 @@ void RegisterUiViewComponents() {
       .Field("buyButton", &SelectCubeUI::buyButton)
       .Field("playButton", &SelectCubeUI::playButton)
       .Field("playAdButton", &SelectCubeUI::playAdButton);
+  registry.Register<ShareUI>("ShareUI")
+      .Field("cubeName", &ShareUI::cubeName)
+      .Field("cubeDesc", &ShareUI::cubeDesc)
+      .Field("cubeRoot", &ShareUI::cubeRoot);
+  registry.Register<SharePreRender>("SharePreRender")
+      .Field("cubeName", &SharePreRender::cubeName)
+      .Field("cubeDesc", &SharePreRender::cubeDesc)
+      .Field("cubeRoot", &SharePreRender::cubeRoot);
   registry.Register<ModalHintUI>("ModalHintUI").Field("titleBar", &ModalHintUI::titleBar);
 }
 

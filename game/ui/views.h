@@ -10,3 +10,4 @@
 #include "game/ui/login_ui.h"
 #include "game/ui/preview_ui.h"
 #include "game/ui/select_cube_ui.h"
+#include "game/ui/share_ui.h"
