@@ -26,6 +26,18 @@ float Camera::aspect() const {
   return h > 0 ? pixelWidth() / h : 1.0f;
 }
 
+SceneLighting Camera::LightingFor(const SceneLighting& scene) const {
+  if (!ownLighting) return scene;
+  SceneLighting own = scene;
+  own.lightDirection = glm::length(ownLighting->direction) > 1e-6f ? glm::normalize(ownLighting->direction)
+                                                                   : Vec3(0, -1, 0);
+  own.lightColor = ownLighting->lightColor;
+  own.ambientColor = ownLighting->ambientColor;
+  own.shadows = false;
+  own.fog = false;
+  return own;
+}
+
 Mat4 Camera::ViewMatrix() const {
   // Rigid part of the camera's placement only: a scaled camera must not scale the world.
   const Transform& t = transform();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -33,6 +34,17 @@ class Camera : public Component {
   float depth = 0;  // lower draws first
   uint32_t cullingMask = Layers::kEverything;
   Vec4 rect{0, 0, 1, 1};  // normalised x, y, width, height of the target
+
+  // A camera showing models inside the UI lights them itself, and the world's
+  // fog and shadows do not reach them. Unset: the scene's light, fog and shadows.
+  struct OwnLighting {
+    Vec3 direction{0, -1, 0};  // the way the light travels, world space
+    Color lightColor{1, 1, 1, 1};
+    Color ambientColor{0.5f, 0.5f, 0.5f, 1};
+  };
+  std::optional<OwnLighting> ownLighting;
+  // The lighting of this camera's pass, given the scene's.
+  SceneLighting LightingFor(const SceneLighting& scene) const;
 
   void SetTargetTexture(RenderTexture* texture) { target_ = texture; }
   RenderTexture* targetTexture() const { return target_.Get(); }

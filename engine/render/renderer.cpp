@@ -365,7 +365,7 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
   pass.view = camera.ViewMatrix();
   pass.projection = camera.ProjectionMatrix();
   pass.cameraPosition = camera.transform().position();
-  pass.lighting = lighting;
+  pass.lighting = camera.LightingFor(lighting);
   pass.postProcess = camera.postProcess();
   pass.time = static_cast<float>(Time::time());
 
@@ -378,7 +378,7 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
     draw.material = g.material;
     draw.instances = g.instances.data();
     draw.instanceCount = g.instances.size();
-    draw.receiveShadows = g.receiveShadows && lighting.shadows;
+    draw.receiveShadows = g.receiveShadows && pass.lighting.shadows;
     draw.blended = g.blended;
     backend_->DrawMeshes(draw);
     ++stats_.meshDrawCalls;

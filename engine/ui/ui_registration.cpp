@@ -20,6 +20,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_model_view.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -134,6 +135,13 @@ void RegisterUiComponents() {
         i.sprite = UiSystem::Main().LoadSprite(v.get<std::string>());
         return true;  // a missing sprite is logged by the loader and drawn as plain colour
       });
+
+  registry.Register<UiModelView>("UiModelView")
+      .Field<Color>("color", &UiModelView::color)
+      .Field("pixelsPerUnit", &UiModelView::pixelsPerUnit)
+      .Field("lightColor", &UiModelView::lightColor)
+      .Field("ambientColor", &UiModelView::ambientColor)
+      .Field("lightDirection", &UiModelView::lightDirection);
 
   registry.Register<Button>("Button")
       .Field<bool>("interactable", &Button::interactable)
