@@ -31,6 +31,8 @@ void ConfigUI::OnStackPush() {
   if (found < 0) engine::Log::Info("[ConfigUI] language code " + std::to_string(profile->lang()) + " not offered; English");
   langIndex = found < 0 ? 0 : found;
   ApplyLanguage();
+  // The captions above were written before the language was settled.
+  Refresh();
 }
 
 void ConfigUI::ApplyLanguage() {

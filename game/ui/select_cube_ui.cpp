@@ -98,9 +98,41 @@ void SelectCubeUI::SetRecordOverlayActive(bool active) {
   if (engine::GameObject* overlay = RecordingUI::Inst()->gameObject()) overlay->SetActive(active);
 }
 
+engine::Transform* SelectCubeUI::CubeHolder() const {
+  engine::GameObject* panel = stage.Get();
+  if (!panel) return content ? &content->transform() : nullptr;
+  engine::GameObject* stand = panel->Find("stand");
+  return stand ? &stand->transform() : &panel->transform();
+}
+
+void SelectCubeUI::PlaceCubes() {
+  engine::RectTransform* strip = content.Get();
+  engine::GameObject* panel = stage.Get();
+  if (!strip || !panel) return;
+  engine::RectTransform* panelRect = panel->GetComponent<engine::RectTransform>();
+  if (!panelRect) return;
+  // As wide as the view, but never wider than a sharp model texture.
+  const engine::UiPlacement view = engine::RectTransform::PlacementOf(*gameObject());
+  if (view.canvasScale > 0) {
+    const float width = std::min(view.rect.width, kStagePixels / view.canvasScale);
+    if (std::abs(panelRect->sizeDelta.x - width) > 0.5f) panelRect->sizeDelta.x = width;
+  }
+  const engine::UiPlacement from = strip->placement();
+  const engine::UiPlacement to = panelRect->placement();
+  const engine::Affine2D toPanel = to.toWindow.Inverse() * from.toWindow;
+  const float pivotX = to.rect.x + panelRect->pivot.x * to.rect.width;
+  const float middle = from.rect.y + from.rect.height * 0.5f;
+  for (size_t i = 0; i < cubes.size(); ++i) {
+    engine::GameObject* cube = cubes[i].Get();
+    if (!cube) continue;
+    const engine::Vec2 at = toPanel.Apply({from.rect.x + windowPadding + static_cast<float>(i) * unitPadding, middle});
+    cube->transform().SetLocalPosition({at.x - pivotX, 0, 0});
+  }
+}
+
 void SelectCubeUI::SetContent() {
-  engine::RectTransform* holder = content.Get();
-  if (!holder) {
+  engine::Transform* holder = CubeHolder();
+  if (!holder || !content) {
     engine::Log::Warning("[SelectCubeUI] no carousel content; no cubes shown");
     return;
   }
@@ -108,11 +140,11 @@ void SelectCubeUI::SetContent() {
   const std::vector<CubeSpec>& table = CubeSpec::table();
   for (size_t i = 0; i < table.size(); ++i) {
     const CubeSpec& spec = table[i];
-    engine::GameObject* model = engine::Resources::Instantiate("Cubes/" + spec.resId, &holder->transform());
+    engine::GameObject* model = engine::Resources::Instantiate("Cubes/" + spec.resId, holder);
     if (!model) {
       // Keep the positions of the others: the carousel addresses cubes by index.
       model = engine::GameObject::Create(spec.resId);
-      model->transform().SetParent(&holder->transform(), false);
+      model->transform().SetParent(holder, false);
     }
     if (Cube* gameplay = model->GetComponent<Cube>()) model->scene()->Destroy(gameplay);
     model->transform().SetLocalPosition({windowPadding + static_cast<float>(i) * unitPadding, 0, 0});
@@ -128,7 +160,7 @@ void SelectCubeUI::SetContent() {
     else UseShader(model, grayscale);
   }
   if (engine::ScrollView* view = scroll.Get()) view->SetContentWidth(ContentWidth());
-  else holder->sizeDelta.x = ContentWidth();
+  else content->sizeDelta.x = ContentWidth();
   built_ = true;
   SetSelectionIndex(0);
 }
@@ -172,6 +204,7 @@ void SelectCubeUI::OnScrollValueChange(engine::Vec2 /*valDelta*/) { UpdateCubeSt
 void SelectCubeUI::UpdateCubeStatus() {
   if (!built_) return;
   const int s = SelectionIndex();
+  PlaceCubes();
   for (size_t i = 0; i < cubes.size(); ++i) {
     if (engine::GameObject* o = cubes[i].Get()) o->transform().SetLocalScale(cubeScale * indexScale(static_cast<int>(i)));
   }
@@ -205,6 +238,7 @@ void SelectCubeUI::UpdateCoin() {
 
 void SelectCubeUI::Update() {
   UpdateCoin();
+  if (built_) PlaceCubes();
   Snap(engine::Time::unscaledDeltaTime());
 }
 

@@ -4,10 +4,14 @@
 // bought, or tried for two runs after a reward video. The carousel snaps to
 // the nearest cube once a drag has lost its speed.
 //
-// Geometry, with N cubes: cube i sits at windowPadding + i * unitPadding in
-// the content, which is (N - 1) * unitPadding + 2 * windowPadding wide; the
-// viewport is 2 * windowPadding wide, so scroll position p centres the
-// fractional index p * (W - 2 * windowPadding) / unitPadding.
+// Geometry, with N cubes: cube i sits at windowPadding + i * unitPadding
+// along the scrolled content, which is (N - 1) * unitPadding + 2 *
+// windowPadding wide; the viewport is 2 * windowPadding wide, so scroll
+// position p centres the fractional index p * (W - 2 * windowPadding) /
+// unitPadding. The models themselves stand on `stage`, a model panel behind
+// the scroll view (UI panels draw models placed under them, but scrolled UI
+// content does not carry 3D children along), and follow the content's place
+// there every frame.
 #pragma once
 
 #include <string>
@@ -42,6 +46,8 @@ class SelectCubeUI : public StackableView {
   std::string diffuse = engine::shaders::kDiffuse;
   engine::Ref<engine::Text> cubeTitle, cubeDesc, coinText;
   engine::Ref<engine::GameObject> buyButton, playButton, playAdButton;
+  engine::Ref<engine::GameObject> stage;  // the model panel the cubes stand in
+  static constexpr float kStagePixels = 1000.0f;  // widest stage texture, window pixels (sharp at any window)
 
   float unitPadding = 300;
   float windowPadding = 400;
@@ -81,6 +87,8 @@ class SelectCubeUI : public StackableView {
   float ScrollPosition() const;
   float ScrollRange() const { return ContentWidth() - 2 * windowPadding; }
   void StartBounce(engine::GameObject* cube);
+  void PlaceCubes();
+  engine::Transform* CubeHolder() const;
   void UseShader(engine::GameObject* cube, const std::string& shader);
   void OnPurchased(const std::string& resId, int index);
   void SetRecordOverlayActive(bool active);

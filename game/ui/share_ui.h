@@ -24,7 +24,7 @@ class ShareUI : public StackableView {
  public:
   static constexpr int kPictureWidth = 720;   // pixels
   static constexpr int kPictureHeight = 720;
-  static constexpr float kCardModelScale = 160.0f;
+  static constexpr float kCardModelScale = 230.0f;
   static inline const std::string kPictureTemplate = "views/SharePicture";
   static inline const std::string kPictureFile = "share.png";
   // Far below the world, so the gameplay camera never sees the picture's cube.

@@ -61,7 +61,8 @@ void RegisterUiViewComponents() {
       .Field("coinText", &SelectCubeUI::coinText)
       .Field("buyButton", &SelectCubeUI::buyButton)
       .Field("playButton", &SelectCubeUI::playButton)
-      .Field("playAdButton", &SelectCubeUI::playAdButton);
+      .Field("playAdButton", &SelectCubeUI::playAdButton)
+      .Field("stage", &SelectCubeUI::stage);
   registry.Register<ShareUI>("ShareUI")
       .Field("cubeName", &ShareUI::cubeName)
       .Field("cubeDesc", &ShareUI::cubeDesc)

@@ -107,11 +107,14 @@ TEST_F(SelectCubeTest, TheCarouselHoldsEveryCubeAtItsPlace) {
   EXPECT_EQ(shop->ContentWidth(), (n - 1) * 300.0f + 800.0f);
   EXPECT_NEAR(shop->scroll->contentWidth(), shop->ContentWidth(), 0.01f);
   ASSERT_EQ(shop->cubes.size(), static_cast<size_t>(n));
+  ScrollTo(5);
+  Frames(1);
   for (int i = 0; i < n; ++i) {
     GameObject* cube = shop->cubes[static_cast<size_t>(i)].Get();
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->name(), CubeSpec::table()[static_cast<size_t>(i)].resId);
-    EXPECT_FLOAT_EQ(cube->transform().localPosition().x, 400.0f + 300.0f * static_cast<float>(i));
+    // Along the content 300 apart, the selected one in the middle of the stage.
+    EXPECT_NEAR(cube->transform().localPosition().x, 300.0f * static_cast<float>(i - 5), 0.05f) << i;
     EXPECT_EQ(cube->GetComponent<Cube>(), nullptr) << "only a model";
     EXPECT_NE(cube->Find("grass_01"), nullptr) << "stands on a tile";
   }
@@ -278,8 +281,8 @@ TEST_F(SelectCubeTest, PaidDownloadsSellCubesForCoinsAndShowTheCoins) {
   paidDownload = true;
   profileData->coinCount.set(399);
   Open();
-  EXPECT_TRUE(Shown("coins/coinText"));
-  EXPECT_EQ(Label("coins/coinText"), "399");
+  EXPECT_TRUE(Shown("coinText"));
+  EXPECT_EQ(Label("coinText"), "399");
   Select("cat");
   EXPECT_EQ(Label("buttons/buyButton/Text"), "400 coins");
   ASSERT_TRUE(Click("buttons/buyButton"));
@@ -287,7 +290,7 @@ TEST_F(SelectCubeTest, PaidDownloadsSellCubesForCoinsAndShowTheCoins) {
   EXPECT_EQ(profileData->coinCount.val(), 399);
   profileData->coinCount.set(450);
   Frames(1);
-  EXPECT_EQ(Label("coins/coinText"), "450");
+  EXPECT_EQ(Label("coinText"), "450");
   ASSERT_TRUE(Click("buttons/buyButton"));
   EXPECT_TRUE(profileData->HasCube("cat"));
   EXPECT_EQ(profileData->coinCount.val(), 50);
@@ -304,7 +307,7 @@ TEST_F(SelectCubeTest, OtherChannelsNeverShowTheCoinCounter) {
   Open();
   for (int i = 0; i < 5; ++i) {
     Frames(1);
-    EXPECT_FALSE(Shown("coins/coinText"));
+    EXPECT_FALSE(Shown("coinText"));
   }
   Select("cat");
   EXPECT_EQ(Label("buttons/buyButton/Text"), "Buy");
