@@ -2,6 +2,7 @@
 
 #include "engine/resources/component_registry.h"
 #include "game/ui/config_ui.h"
+#include "game/ui/dynamic_price.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/modal_hint_ui.h"
 #include "game/ui/select_cube_ui.h"
@@ -20,6 +21,7 @@ void RegisterUiViewComponents() {
   registry.Register<UIStack>("UIStack");
   registry.Register<ViewButton>("ViewButton").Field("handler", &ViewButton::handler).Field("argument", &ViewButton::argument);
   registry.Register<LocalizedText>("LocalizedText").Field("term", &LocalizedText::term);
+  registry.Register<DynamicPrice>("DynamicPrice").Field("productId", &DynamicPrice::productId);
 
   registry.Register<LoginUI>("LoginUI");
   registry.Register<LoadingUI>("LoadingUI")

@@ -42,6 +42,7 @@ ViewServices RealGame() {
   s.restorePurchaseKeys = [](std::function<void(const std::string&)>) {
     engine::Log::Warning("[ViewServices] no store yet; nothing to restore");
   };
+  s.productPrice = [](const std::string&) { return std::string(); };
   s.hasTag = [](const std::string&) { return false; };
   s.exitThroughPlatform = [] { engine::AppServices::Main().Quit(); };
   s.share = [](const std::string&, const std::string& imagePath, const std::string&) {

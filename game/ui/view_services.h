@@ -52,6 +52,9 @@ struct ViewServices {
   // Restoring earlier purchases, reported one product key (a cube's resId, a
   // coin pack's key) at a time; a store that cannot restore reports none.
   std::function<void(std::function<void(const std::string& productKey)> onProductKey)> restorePurchaseKeys;
+  // The store's localised price of a product ("HK$ 8.00"), on channels whose
+  // platform prices its products; empty elsewhere, and the label keeps its text.
+  std::function<std::string(const std::string& productId)> productPrice;
   // Channel configuration tags ("HealthyGame", "ExitFromAndroid", "PaidDownload", ...); never throws.
   std::function<bool(const std::string& tag)> hasTag;
   // Leaving through the platform (channels with "ExitFromAndroid").

@@ -16,6 +16,7 @@
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_spec.h"
 #include "game/session/game_registration.h"
+#include "game/ui/dynamic_price.h"
 #include "game/ui/views.h"
 #include "ui_test_scene.h"
 
@@ -311,6 +312,33 @@ TEST_F(SelectCubeTest, OtherChannelsNeverShowTheCoinCounter) {
   }
   Select("cat");
   EXPECT_EQ(Label("buttons/buyButton/Text"), "Buy");
+}
+
+}  // namespace ui_test
+
+namespace ui_test {
+
+class DynamicPriceTest : public UiSceneTest {};
+
+TEST_F(DynamicPriceTest, ShowsTheStorePriceWhenShownAndKeepsItsTextWithoutOne) {
+  std::string price = "HK$ 8.00";
+  std::vector<std::string> asked;
+  ViewServices::Main().productPrice = [&](const std::string& id) {
+    asked.push_back(id);
+    return price;
+  };
+  GameObject* o = GameObject::Create("price");
+  o->SetActive(false);
+  Text* label = o->AddComponent<Text>();
+  label->text = "6 coins";
+  o->AddComponent<DynamicPrice>()->productId = "cube_cat";
+  o->SetActive(true);
+  EXPECT_EQ(label->text, "HK$ 8.00");
+  price.clear();
+  o->SetActive(false);
+  o->SetActive(true);
+  EXPECT_EQ(label->text, "HK$ 8.00") << "no price: the label keeps what it shows";
+  EXPECT_EQ(asked, (std::vector<std::string>{"cube_cat", "cube_cat"}));
 }
 
 }  // namespace ui_test

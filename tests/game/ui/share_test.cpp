@@ -29,6 +29,7 @@ class ShareTest : public UiSceneTest {
   void SetUp() override {
     UiSceneTest::SetUp();
     Resources::SetRoot(DD_TEST_ASSETS_DIR);
+    RenderAssets::SetRoot(DD_TEST_ASSETS_DIR);
     Localization::Main().SetAssetsFolder(DD_TEST_ASSETS_DIR);
     Localization::Main().SetCurrentLanguage("English");
     RegisterPhysicsComponents();
