@@ -17,6 +17,10 @@ class ModalHintUI : public StackableView {
   engine::Ref<engine::GameObject> titleBar;  // a panel with a text label among its children
   float oldTimeScale = 1;
 
+  // Pushes the hint over whatever shows, with the time scale of this moment
+  // to come back to, and the text of term `termKey`.
+  static ModalHintUI* Show(const std::string& termKey);
+
   void Init(float timeScaleToRestore) { oldTimeScale = timeScaleToRestore; }
   void SetLocalizedText(const std::string& text);
   void OnClickContinue();

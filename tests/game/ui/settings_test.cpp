@@ -184,3 +184,23 @@ TEST_F(SettingsTest, ClosingTheHintRestoresTheTimeScaleItWasOpenedWith) {
 }
 
 }  // namespace ui_test
+
+namespace ui_test {
+
+TEST_F(SettingsTest, TheRestoreHintKeepsAPausedGamePaused) {
+  for (const float scale : {0.0f, 1.0f, 0.25f}) {
+    manager->PopAllViews();
+    Frames(2);
+    Open();
+    Time::SetTimeScale(scale);
+    ASSERT_NE(ModalHintUI::Show("restore_purchase"), nullptr);
+    EXPECT_EQ(manager->stack->count(), 2u);
+    Frames(1);
+    EXPECT_EQ(Label("UIRoot/ModalHintUI/panel/titleBar/Text"), "Your purchases have been restored.");
+    Time::SetTimeScale(1);  // whatever happens meanwhile, closing puts back the scale of the opening
+    ASSERT_TRUE(UiSystem::Main().ClickButton("UIRoot/ModalHintUI/panel/continueButton"));
+    EXPECT_EQ(Time::timeScale(), scale);
+  }
+}
+
+}  // namespace ui_test
