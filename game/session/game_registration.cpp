@@ -45,10 +45,7 @@ void RegisterGameComponents() {
   registry.Register<Cloud>("Cloud");
   registry.Register<AudioManager>("AudioManager");
   registry.Register<BarWave>("BarWave");
-  registry.Register<RecordingUI>("RecordingUI")
-      .Field("recTransform", &RecordingUI::recTransform)
-      .Field("dotTransform", &RecordingUI::dotTransform)
-      .Field("toggle", &RecordingUI::toggle);
+  registry.Register<RecordingUI>("RecordingUI");
   RegisterCubeComponents();
   RegisterControlComponents();
   RegisterGalleryComponents();

@@ -2,8 +2,13 @@
 
 namespace dapple {
 
-void RecordingUI::Awake() {
+void RecordingUI::Awake() { BindToggle(); }
+
+void RecordingUI::BindToggle() {
+  // Template references may be filled in after Awake; whichever comes first with a toggle binds it.
+  if (bound_) return;
   if (engine::Toggle* t = toggle.Get()) {
+    bound_ = true;
     const engine::Ref<RecordingUI> self(this);
     t->onValueChanged.AddListener([self](bool value) {
       if (RecordingUI* ui = self.Get()) ui->OnToggleValueChanged(value);
@@ -19,6 +24,7 @@ void RecordingUI::ResetToggle(bool interactive) {
 }
 
 void RecordingUI::UpdateStatus() {
+  BindToggle();
   const RecorderStatus now = status();
   if (now == RecorderStatus::Ready) {
     ShowRec();

@@ -48,6 +48,8 @@ class RecordingUI : public Singleton<RecordingUI> {
     if (o) o->SetActive(active);
   }
   void ResetToggle(bool interactive);
+  void BindToggle();
+  bool bound_ = false;
 
   static inline Recorder* recorder_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "game/ui/dynamic_price.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/modal_hint_ui.h"
+#include "game/ui/recording_ui.h"
 #include "game/ui/select_cube_ui.h"
 #include "game/ui/share_pre_render.h"
 #include "game/ui/share_ui.h"
@@ -73,6 +74,11 @@ void RegisterUiViewComponents() {
       .Field("cubeName", &SharePreRender::cubeName)
       .Field("cubeDesc", &SharePreRender::cubeDesc)
       .Field("cubeRoot", &SharePreRender::cubeRoot);
+  // Also registered, without its fields, with the game's services; this one comes later and wins.
+  registry.Register<RecordingUI>("RecordingUI")
+      .Field("recTransform", &RecordingUI::recTransform)
+      .Field("dotTransform", &RecordingUI::dotTransform)
+      .Field("toggle", &RecordingUI::toggle);
   registry.Register<ModalHintUI>("ModalHintUI").Field("titleBar", &ModalHintUI::titleBar);
 }
 

@@ -109,3 +109,25 @@ TEST_F(RecordingUiTest, ARunWithoutARecordingHidesTheOverlayAndEndsWithoutStoppi
 }
 
 }  // namespace ui_test
+
+namespace ui_test {
+
+class RecordOverlayTemplateTest : public UiSceneTest {};
+
+TEST_F(RecordOverlayTemplateTest, TheOverlayOfTheInterfaceRecordsThroughItsButton) {
+  Resources::SetRoot(DD_TEST_ASSETS_DIR);
+  ScriptedRecorder recorder;
+  RecordingUI::SetRecorder(&recorder);
+  ASSERT_NE(BuildRoot("views/UIRoot"), nullptr);
+  recorder.state = RecorderStatus::Ready;
+  RecordingUI::Inst()->UpdateStatus();
+  Frames(1);
+  ASSERT_NE(scene.Find("UIRoot/RecordOverlay/rec"), nullptr);
+  EXPECT_EQ(scene.Find("UIRoot/RecordOverlay/dot"), nullptr);
+  EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/RecordOverlay/rec"));
+  EXPECT_EQ(recorder.starts, 1);
+  EXPECT_NE(scene.Find("UIRoot/RecordOverlay/dot"), nullptr);
+  RecordingUI::SetRecorder(nullptr);
+}
+
+}  // namespace ui_test

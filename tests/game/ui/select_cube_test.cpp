@@ -17,6 +17,7 @@
 #include "game/cubes/cube_spec.h"
 #include "game/session/game_registration.h"
 #include "game/ui/dynamic_price.h"
+#include "game/ui/recording_ui.h"
 #include "game/ui/views.h"
 #include "ui_test_scene.h"
 
@@ -301,6 +302,18 @@ TEST_F(SelectCubeTest, PaidDownloadsSellCubesForCoinsAndShowTheCoins) {
   const RectTransform* play = shop->playButton->GetComponent<RectTransform>();
   EXPECT_EQ(buy->anchorMin, play->anchorMin) << "the buy button stands where play stands";
   EXPECT_EQ(buy->anchorMax, play->anchorMax);
+}
+
+TEST_F(SelectCubeTest, TheRecordOverlayHidesWhileTheShopIsOpen) {
+  GameObject* overlay = scene.Find("UIRoot/RecordOverlay");
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_EQ(RecordingUI::Inst()->gameObject(), overlay);
+  Open();
+  EXPECT_FALSE(overlay->activeSelf());
+  ASSERT_TRUE(Click("backButton"));
+  EXPECT_FALSE(overlay->activeSelf()) << "until the exit routine ends";
+  Seconds(0.5);
+  EXPECT_TRUE(overlay->activeSelf());
 }
 
 TEST_F(SelectCubeTest, OtherChannelsNeverShowTheCoinCounter) {
