@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/l10n/localization.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
@@ -239,7 +240,28 @@ void SelectCubeUI::UpdateCoin() {
 void SelectCubeUI::Update() {
   UpdateCoin();
   if (built_) PlaceCubes();
+  HandleKeys();
   Snap(engine::Time::unscaledDeltaTime());
+}
+
+void SelectCubeUI::HandleKeys() {
+  // Keyboard and gamepad: left and right step through the cubes, Confirm plays
+  // or buys the selected one, Up starts its trial; the back key leaves (stack).
+  using engine::Input;
+  using engine::Key;
+  if (!built_ || !interactive()) return;
+  UIStack* stack = UIManager::Inst()->stack.Get();
+  if (!stack || stack->topView() != this) return;
+  const int s = SelectionIndex();
+  if (Input::GetKeyDown(Key::Left) && s > 0) SetSelectionIndex(s - 1);
+  if (Input::GetKeyDown(Key::Right) && s < CubeCount() - 1) SetSelectionIndex(s + 1);
+  auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
+  if (Input::GetKeyDown(Key::Confirm)) {
+    if (shown(playButton)) PlayWithSelectedCube();
+    else if (shown(buyButton)) BuySelectedCube();
+  } else if (Input::GetKeyDown(Key::Forward) && shown(playAdButton)) {
+    PlayWithSelectedCubeAD();
+  }
 }
 
 void SelectCubeUI::Snap(float deltaSeconds) {

@@ -93,6 +93,7 @@ class SelectCubeUI : public StackableView {
   void OnPurchased(const std::string& resId, int index);
   void SetRecordOverlayActive(bool active);
   void Snap(float deltaSeconds);
+  void HandleKeys();
   bool paidDownload_ = false;
   bool built_ = false;
 };

@@ -316,6 +316,25 @@ TEST_F(SelectCubeTest, TheRecordOverlayHidesWhileTheShopIsOpen) {
   EXPECT_TRUE(overlay->activeSelf());
 }
 
+TEST_F(SelectCubeTest, KeysStepThroughTheCubesAndConfirmPlaysOrBuys) {
+  profileData->activeCubeResId.set("android");
+  Open();
+  auto press = [this](Key key) {
+    Frames(1, [key] { Input::ReportKey(key, true); });
+    Frames(1, [key] { Input::ReportKey(key, false); });
+  };
+  press(Key::Left);
+  EXPECT_EQ(shop->SelectionIndex(), 0) << "no cube before the first";
+  press(Key::Right);
+  EXPECT_EQ(Label("info/cubeTitle"), "Castle");
+  press(Key::Confirm);
+  EXPECT_EQ(orders, std::vector<std::string>{"castle"}) << "a grey cube is bought";
+  press(Key::Left);
+  press(Key::Confirm);
+  EXPECT_EQ(changedTo, std::vector<std::string>{"android"}) << "an owned one is played";
+  EXPECT_TRUE(manager->stack->empty());
+}
+
 TEST_F(SelectCubeTest, OtherChannelsNeverShowTheCoinCounter) {
   profileData->coinCount.set(1234);
   Open();

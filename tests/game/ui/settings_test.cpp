@@ -204,3 +204,40 @@ TEST_F(SettingsTest, TheRestoreHintKeepsAPausedGamePaused) {
 }
 
 }  // namespace ui_test
+
+namespace ui_test {
+
+TEST_F(SettingsTest, KeysMoveTheFocusThroughTheRowsAndConfirmPressesIt) {
+  profileData->soundConfig.set(1);
+  profileData->musicConfig.set(1);
+  Open();
+  auto press = [this](Key key) {
+    Frames(1, [key] { Input::ReportKey(key, true); });
+    Frames(1, [key] { Input::ReportKey(key, false); });
+  };
+  press(Key::Right);  // shows the focus on the first row
+  press(Key::Right);
+  press(Key::Confirm);
+  EXPECT_EQ(profileData->soundConfig.val(), 0) << "the second row is sound";
+  press(Key::Right);
+  press(Key::Forward);  // up goes back
+  press(Key::Confirm);
+  EXPECT_EQ(profileData->soundConfig.val(), 1);
+  EXPECT_EQ(profileData->musicConfig.val(), 1);
+  press(Key::Left);
+  press(Key::Left);  // wraps around past the hidden restore row to the back button
+  press(Key::Confirm);
+  EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
+}
+
+TEST_F(SettingsTest, OnlyTheHintOnTopHearsConfirm) {
+  profileData->setLang(10);
+  Open();
+  ModalHintUI::Show("restore_purchase");
+  Frames(1, [] { Input::ReportKey(Key::Confirm, true); });
+  Frames(1, [] { Input::ReportKey(Key::Confirm, false); });
+  EXPECT_NE(dynamic_cast<ConfigUI*>(manager->stack->topView()), nullptr);
+  EXPECT_EQ(profileData->lang(), 10) << "the settings below did not take the press";
+}
+
+}  // namespace ui_test

@@ -170,3 +170,22 @@ TEST_F(ShareTest, ThePictureIsDrawnOffscreenWithTheCubeAndItsName) {
 }
 
 }  // namespace ui_test
+
+namespace ui_test {
+
+TEST_F(ShareTest, KeysReachBothButtonsOfTheCard) {
+  Open("cat");
+  auto press = [this](Key key) {
+    Frames(1, [key] { Input::ReportKey(key, true); });
+    Frames(1, [key] { Input::ReportKey(key, false); });
+  };
+  LogCapture log;
+  press(Key::Confirm);  // the share button comes first
+  Seconds(0.5);
+  EXPECT_TRUE(log.Contains("could not be read back")) << "the share routine ran";
+  press(Key::Right);
+  press(Key::Confirm);
+  EXPECT_TRUE(manager->stack->empty());
+}
+
+}  // namespace ui_test
