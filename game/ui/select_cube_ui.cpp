@@ -34,6 +34,7 @@ void SetActive(engine::GameObject* o, bool active) {
 // exactly halfway come out of float arithmetic a hair off, so "halfway" has a
 // small tolerance.
 int RoundHalfToEven(double x) {
+  if (!std::isfinite(x) || std::abs(x) > 1e6) return 0;  // no layout yet; callers clamp
   const double below = std::floor(x);
   const double fraction = x - below;
   if (std::abs(fraction - 0.5) < 1e-4) {

@@ -71,6 +71,7 @@ bool SharePreRender::DrawLabel(engine::Image& picture, const engine::Text& label
   bool drew = false;
   for (const engine::LaidOutGlyph& glyph : laid.glyphs) {
     if (!glyph.hasBitmap || glyph.box.width <= 0 || glyph.box.height <= 0) continue;
+    if (glyph.atlasWidth <= 0 || glyph.atlasHeight <= 0) continue;
     const int x0 = static_cast<int>(std::floor(glyph.box.x));
     const int x1 = static_cast<int>(std::ceil(glyph.box.x + glyph.box.width));
     const int y0 = static_cast<int>(std::floor(glyph.box.y));
