@@ -24,6 +24,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/system_language.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/profile_file.h"
 #include "engine/render/render_components.h"
@@ -166,6 +167,18 @@ int App::StartUp() {
   services.AddQuittingListener([] { engine::PreferenceStore::Main().Save(); });
 
   engine::Localization::Main().SetAssetsFolder(services.AssetsPath());
+  if (!options_.lang.empty()) {
+    // The scene entry takes the language from the profile, as the settings screen leaves it there.
+    const engine::SystemLanguage language = engine::LanguageFromName(options_.lang);
+    if (language == engine::SystemLanguage::Unknown) {
+      Log::Error("[App] --lang: no language '" + options_.lang + "' (see --help)");
+      return false;
+    }
+    engine::PreferenceStore::Main().SetInt("userLanguage", engine::LanguageNumber(language));
+    engine::PreferenceStore::Main().SetInt("userLanguageSet", 1);
+    engine::PreferenceStore::Main().Save();
+    Log::Info("[App] Language " + options_.lang);
+  }
   engine::Resources::SetRoot(services.AssetsPath());
   engine::RenderAssets::SetRoot(services.AssetsPath());
   engine::Resources::InstallSceneLoader();

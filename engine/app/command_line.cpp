@@ -111,6 +111,8 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
       if (!value(replay)) return false;
     } else if (flag == "--script") {
       if (!value(script)) return false;
+    } else if (flag == "--lang") {
+      if (!value(lang)) return false;
     } else {
       error = "unknown flag '" + flag + "'";
       return false;
@@ -130,6 +132,8 @@ std::string CommandLine::Usage() {
          "  --log-level L      debug, info, warning, error or none (default info)\n"
          "  --scene NAME       scene to start (default splash; see assets/scenes/)\n"
          "  --view NAME        open one screen with sample data (README lists the names)\n"
+         "  --lang NAME        start in a language: English, ChineseSimplified, ChineseTraditional,\n"
+         "                     Japanese, Korean, German, French, Russian, Dutch (kept in the profile)\n"
          "  --screenshot FILE  write the last frame as PNG\n"
          "  --autoplay         a bot plays the game\n"
          "  --platform-sim     testing aid: videos and purchases answered by a simulated store\n"

@@ -26,6 +26,7 @@ struct CommandLine {
   std::string scene = "splash";
   std::string view;               // a screen to open with sample data (the game's view previews)
   std::string screenshot;         // PNG of the last frame
+  std::string lang;               // interface language to start in ("German"); stored in the profile
   bool autoplay = false;
   bool measure = false;           // finish drawing at each frame's end so render times include the GPU
   std::string record;             // write a replay of this run

@@ -54,6 +54,10 @@ ViewServices RealGame() {
   s.share = [](const std::string& text, const std::string& imagePath, const std::string& subject) {
     NativeShare::Inst()->Share(text, imagePath, "", subject);
   };
+  s.restorePurchaseKeys = [](std::function<void(const std::string&)>) {
+    engine::Log::Warning("[ViewServices] no store yet; nothing to restore");
+  };
+  s.productPrice = [](const std::string&) { return std::string(); };
   s.quitApplication = [] { engine::AppServices::Main().Quit(); };
   s.loadInterstitial = [] {};
   s.openCubeShop = [] { engine::Log::Warning("[ViewServices] no cube shop view yet; not opened"); };

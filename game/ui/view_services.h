@@ -49,6 +49,12 @@ struct ViewServices {
   // A cube by its key; false when the key is not a product (nothing ordered).
   std::function<bool(const std::string& cubeResId, std::function<void(bool success)> done)> buyCube;
   std::function<void(std::function<void()> done)> restorePurchases;
+  // Restoring earlier purchases, reported one product key (a cube's resId, a
+  // coin pack's key) at a time; a store that cannot restore reports none.
+  std::function<void(std::function<void(const std::string& productKey)> onProductKey)> restorePurchaseKeys;
+  // The store's localised price of a product ("HK$ 8.00"), on channels whose
+  // platform prices its products; empty elsewhere, and the label keeps its text.
+  std::function<std::string(const std::string& productId)> productPrice;
   // Channel configuration tags ("HealthyGame", "ExitFromAndroid", "PaidDownload", ...); never throws.
   std::function<bool(const std::string& tag)> hasTag;
   // Leaving through the platform (channels with "ExitFromAndroid").
