@@ -256,6 +256,8 @@ int App::StartUp() {
   }
   if (options_.autoplay) {
     engine::GameObject* player = engine::GameObject::Create(*scene_, "Autoplay");
+    // The bot plays on from the splash into the game scene.
+    player->DontDestroyOnLoad();
     bot_ = player->AddComponent<AutoplayBot>();
     Log::Info("[App] Autoplay: a bot plays");
   }

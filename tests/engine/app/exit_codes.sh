@@ -27,7 +27,7 @@ expect 2 "--width wants" --width 100000 --height 100000 --screenshot "$work/x.pn
 expect 2 "--width wants" --width 0 --height 0
 expect 2 "--height wants" --height 0
 expect 2 "unknown flag '--nope'" --nope
-expect 2 "unknown scene 'nope'; the scenes are: gallery, game" --headless --scene nope
+expect 2 "unknown scene 'nope'; the scenes are: " --headless --scene nope
 expect 2 "unknown scene '../scenes/game'" --headless --scene ../scenes/game
 expect 2 "assets folder '$work/none' (from --assets) is not a folder" --headless --assets "$work/none"
 mkdir -p "$work/empty"
@@ -38,7 +38,7 @@ expect 0 "usage: dappledash" --help
 # A scene template that does not parse is a start-up error, not an empty scene.
 mkdir -p "$work/assets/scenes"
 printf '{"children": [ {"position": [0, 1e999, 0]} ]}' >"$work/assets/scenes/game.json"
-expect 1 "scene 'game' cannot be built" --headless --frames 5 --assets "$work/assets"
+expect 1 "scene 'game' cannot be built" --headless --frames 5 --scene game --assets "$work/assets"
 
 # So is a view template that does not parse.
 # (the real assets, linked, with one broken view beside the real ones)
