@@ -143,6 +143,8 @@ bool App::StartUp() {
   if (options_.autoplay) {
     engine::GameObject* player = engine::GameObject::Create(*scene_, "Autoplay");
     bot_ = player->AddComponent<AutoplayBot>();
+    // Its presses go through the input layer, so a recording of its run is a replay like any other.
+    bot_->playThroughInput = true;
     Log::Info("[App] Autoplay: a bot plays");
   }
   return true;
