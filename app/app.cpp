@@ -259,6 +259,8 @@ int App::StartUp() {
     // The bot plays on from the splash into the game scene.
     player->DontDestroyOnLoad();
     bot_ = player->AddComponent<AutoplayBot>();
+    // Its presses go through the input layer, so a recording of its run is a replay like any other.
+    bot_->playThroughInput = true;
     Log::Info("[App] Autoplay: a bot plays");
   }
   return 0;

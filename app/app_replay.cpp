@@ -14,6 +14,7 @@
 #include "engine/input/replay.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/ui_system.h"
+#include "game/cubes/autoplay_bot.h"
 #include "game/session/state_hash.h"
 
 namespace dapple {
@@ -63,7 +64,9 @@ bool App::LoadReplayAndScript() {
     options_.width = file.header.width;
     options_.height = file.header.height;
     options_.scene = file.header.scene;
-    options_.autoplay = file.header.autoplay;
+    // Whatever played the run, its presses are in the file; a bot playing along would add its own.
+    if (options_.autoplay) Log::Warning("[Replay] --autoplay is ignored: the replay plays the recorded presses");
+    options_.autoplay = false;
     if (!options_.frames) options_.frames = file.frames;
     // A scratch profile: playing a replay must not touch the player's own.
     std::error_code ec;
@@ -106,7 +109,6 @@ void App::StartReplayOrRecord() {
     header.width = options_.width;
     header.height = options_.height;
     header.scene = options_.scene;
-    header.autoplay = options_.autoplay;
     header.prefs = PrefsToJson();
     return header;
   });
@@ -116,6 +118,7 @@ void App::StartReplayOrRecord() {
 }
 
 void App::FrameInput() {
+  if (AutoplayBot* bot = bot_.Get()) bot->FeedQueuedInput();
   if (script_) script_->Step(options_.dt.value_or(1.0 / 60));
   if (replay_) {
     if (replayWidth_ == 0) {

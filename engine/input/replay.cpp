@@ -73,7 +73,6 @@ nlohmann::json HeaderToJson(const ReplayHeader& h) {
   j["height"] = h.height;
   j["scene"] = h.scene;
   j["hash_every"] = h.hashEvery;
-  j["autoplay"] = h.autoplay;
   j["prefs"] = h.prefs;
   return j;
 }
@@ -87,7 +86,6 @@ ReplayHeader HeaderFromJson(const nlohmann::json& j) {
   h.height = j.at("height").get<int>();
   h.scene = j.at("scene").get<std::string>();
   h.hashEvery = j.at("hash_every").get<int>();
-  h.autoplay = j.at("autoplay").get<bool>();
   h.prefs = j.at("prefs");
   if (!h.prefs.is_object()) throw std::invalid_argument("prefs is not an object");
   return h;

@@ -36,7 +36,6 @@ struct ReplayHeader {
   int width = 1280, height = 720;
   std::string scene = "game";
   int hashEvery = 1;             // a state hash every this many frames
-  bool autoplay = false;         // the game's bot played: it plays again on replay
   nlohmann::json prefs = nlohmann::json::object();  // the profile the run started from
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_mesh_builder.h"
 
@@ -29,6 +30,16 @@ void Collect(const GameObject& o, std::vector<Selectable*>& out) {
 Vec2 CenterOf(const Selectable& s) {
   const UiPlacement p = RectTransform::PlacementOf(*s.gameObject());
   return p.toWindow.Apply(p.rect.center());
+}
+
+// A control inside a scroll view is scrolled into sight when it takes the focus.
+void Reveal(const Selectable& s) {
+  for (const GameObject* o = s.gameObject()->parent(); o; o = o->parent()) {
+    if (ScrollView* scroll = o->GetComponent<ScrollView>()) {
+      scroll->ScrollIntoView(*s.gameObject());
+      return;
+    }
+  }
 }
 
 bool InScope(const Selectable* s, const GameObject* scope) {
@@ -67,7 +78,9 @@ void FocusNavigator::ClearScope() {
 void FocusNavigator::Reset() { ClearScope(); }
 
 void FocusNavigator::Focus(Selectable* control) {
-  if (CanFocus(control) && InScope(control, scope_.Get())) focused_ = control;
+  if (!CanFocus(control) || !InScope(control, scope_.Get())) return;
+  focused_ = control;
+  Reveal(*control);
 }
 
 Selectable* FocusNavigator::focused() {
@@ -85,6 +98,7 @@ Selectable* FocusNavigator::focused() {
     }
   }
   focused_ = pick;
+  Reveal(*pick);
   return pick;
 }
 
@@ -110,6 +124,7 @@ bool FocusNavigator::Move(Vec2 direction) {
   }
   if (!best) return false;
   focused_ = best;
+  Reveal(*best);
   return true;
 }
 

@@ -117,6 +117,27 @@ float ScrollView::PointerToParentX(Vec2 windowPixels) const {
   return RectTransform::PlacementOf(*c->gameObject()->parent()).toWindow.Inverse().Apply(windowPixels).x;
 }
 
+void ScrollView::ScrollIntoView(const GameObject& item) {
+  RectTransform* c = content.Get();
+  Bounds b;
+  if (!c || !GetBounds(b)) return;
+  const UiPlacement p = RectTransform::PlacementOf(item);
+  const float x0 = PointerToParentX(p.toWindow.Apply(p.rect.PointAt({0, 0.5f})));
+  const float x1 = PointerToParentX(p.toWindow.Apply(p.rect.PointAt({1, 0.5f})));
+  const float lo = std::min(x0, x1), hi = std::max(x0, x1);
+  float shift = 0;
+  if (hi - lo >= b.viewMax - b.viewMin || lo < b.viewMin) shift = b.viewMin - lo;  // too wide: its left edge shows
+  else if (hi > b.viewMax) shift = b.viewMax - hi;
+  Track();
+  velocity_ = 0;
+  if (shift != 0) {
+    c->anchoredPosition.x += shift;
+    c->anchoredPosition.x += OverflowOffset();
+  }
+  previousX_ = c->anchoredPosition.x;
+  NotifyIfMoved();
+}
+
 void ScrollView::SetContentX(float x) {
   if (RectTransform* c = content.Get()) c->anchoredPosition.x = x;
 }

@@ -37,6 +37,9 @@ class ScrollView : public Component {
   void StopMovement() { velocity_ = 0; }
   bool isDragging() const { return dragging_; }
   bool CanScroll() const;
+  // Moves the content the least that shows all of `item` (a descendant of
+  // the content) inside the viewport, within the ends; stops any movement.
+  void ScrollIntoView(const GameObject& item);
 
   // Driven by the UI system.
   void BeginDrag(Vec2 windowPixels);

@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
+#include "engine/input/input.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/session/game_manager.h"
 #include "game/session/game_session.h"
@@ -90,23 +92,42 @@ void AutoplayBot::Update() {
 
 // --- Controls --------------------------------------------------------------------
 
-void AutoplayBot::Tap(MapDir dir) {
-  CubeController* controller = CubeController::Inst();
-  if (dir == MapDir::West) controller->OnLeftDown();
-  if (dir == MapDir::East) controller->OnRightDown();
-  if (dir == MapDir::North) {
-    controller->OnForwardDown();
-    tapForward_ = true;
+void AutoplayBot::PressKey(MapDir dir, bool pressed) {
+  if (playThroughInput) {
+    queuedKeys_.emplace_back(dir, pressed);
+    return;
   }
+  CubeController* controller = CubeController::Inst();
+  if (dir == MapDir::West) pressed ? controller->OnLeftDown() : controller->OnLeftUp();
+  if (dir == MapDir::East) pressed ? controller->OnRightDown() : controller->OnRightUp();
+  if (dir == MapDir::North) pressed ? controller->OnForwardDown() : controller->OnForwardUp();
+}
+
+void AutoplayBot::FeedQueuedInput() {
+  for (const auto& [dir, pressed] : queuedKeys_) {
+    const engine::Key key = dir == MapDir::West ? engine::Key::Left
+                            : dir == MapDir::East ? engine::Key::Right
+                                                  : engine::Key::Forward;
+    engine::Input::FeedKey(key, pressed);
+  }
+  for (const engine::Vec2& at : queuedClicks_) {
+    engine::Input::FeedPointer(engine::PointerEvent::Type::Press, at);
+    engine::Input::FeedPointer(engine::PointerEvent::Type::Release, at);
+  }
+  queuedKeys_.clear();
+  queuedClicks_.clear();
+}
+
+void AutoplayBot::Tap(MapDir dir) {
+  PressKey(dir, true);
+  if (dir == MapDir::North) tapForward_ = true;
   heldTap_ = dir;
 }
 
 void AutoplayBot::ReleaseTap() {
   if (heldTap_ == MapDir::None) return;
-  CubeController* controller = CubeController::Inst();
-  if (heldTap_ == MapDir::West) controller->OnLeftUp();
-  if (heldTap_ == MapDir::East) controller->OnRightUp();
-  if (tapForward_) controller->OnForwardUp();
+  if (heldTap_ == MapDir::West || heldTap_ == MapDir::East) PressKey(heldTap_, false);
+  if (tapForward_) PressKey(MapDir::North, false);
   heldTap_ = MapDir::None;
   tapForward_ = false;
 }
@@ -202,7 +223,16 @@ bool AutoplayBot::ClickThroughViews() {
   viewSeconds_ += engine::Time::unscaledDeltaTime();
   if (viewSeconds_ < kViewPatienceSeconds || !top->interactive()) return true;
   viewSeconds_ = 0;
-  engine::UiSystem::Main().ClickButton(top->gameObject()->Path() + "/" + entry->button);
+  const std::string path = top->gameObject()->Path() + "/" + entry->button;
+  if (!playThroughInput) {
+    engine::UiSystem::Main().ClickButton(path);
+    return true;
+  }
+  // A finger on the button's centre, next frame.
+  if (engine::GameObject* button = gameObject()->scene()->Find(path)) {
+    const engine::UiPlacement placement = engine::RectTransform::PlacementOf(*button);
+    queuedClicks_.push_back(placement.toWindow.Apply(placement.rect.center()));
+  }
   return true;
 }
 

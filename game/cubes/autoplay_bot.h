@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/scene/component.h"
 #include "game/map/int_vec2.h"
@@ -63,6 +64,13 @@ class AutoplayBot : public engine::Component {
   // Picked keys still in the world (flying, or lost on the way to the counter).
   int KeysAdrift() const;
 
+  // When set, the bot's presses go through the input layer as a player's do
+  // (and so into a recording): queued in its update and fed in at the start
+  // of the next frame by FeedQueuedInput. Off, it calls the controls directly.
+  bool playThroughInput = false;
+  // The input stage of a frame: feeds the presses queued last frame into engine::Input.
+  void FeedQueuedInput();
+
   void Update() override;
 
   // The move the bot makes next from `cell`: North, West or East.
@@ -94,6 +102,9 @@ class AutoplayBot : public engine::Component {
   engine::Ref<UIManager> uiManager_;
 
   // Controls.
+  void PressKey(MapDir dir, bool pressed);
+  std::vector<std::pair<MapDir, bool>> queuedKeys_;  // presses for the next frame's input
+  std::vector<engine::Vec2> queuedClicks_;           // window pixels
   MapDir heldTap_ = MapDir::None;  // a side or forward press to release next frame
   bool tapForward_ = false;
   IntVec2 plannedFrom_{0, 0};

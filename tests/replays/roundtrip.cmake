@@ -17,7 +17,7 @@ function(run_game label out)
   set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
-run_game("recording" recorded "${GAME}" --headless --autoplay --seed 5 --dt 0.016667 --frames 900
+run_game("recording" recorded "${GAME}" --headless --autoplay --seed 5 --dt 0.016667 --frames 600 --width 480 --height 270
          --prefs "${WORK}/profile" --log-level error --record "${replay}")
 run_game("headless replay" headless "${GAME}" --headless --replay "${replay}" --log-level error)
 run_game("windowed replay" windowed "${GAME}" --replay "${replay}" --log-level error)

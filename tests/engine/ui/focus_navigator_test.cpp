@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ui/focus_navigator.h"
+#include "engine/ui/scroll_view.h"
 #include "ui_test_fixture.h"
 
 namespace engine::testing {
@@ -88,6 +89,44 @@ TEST_F(FocusNavigatorTest, ControlsOutsideTheScopeNeverTakeTheFocus) {
   EXPECT_EQ(nav().focused(), west);
   nav().Focus(outside);
   EXPECT_EQ(nav().focused(), west);
+}
+
+TEST_F(FocusNavigatorTest, AControlInAScrollViewIsScrolledIntoSightWhenFocused) {
+  // A 1000-unit viewport over a strip of ten 200-unit items, 300 apart.
+  GameObject* strip = Element("Strip", root, {0, 600}, {1000, 300})->gameObject();
+  strip->AddComponent<UiImage>();
+  RectTransform* content = Element("Content", strip, {0, 0}, {3000, 0}, {0, 0});
+  content->anchorMax = {0, 1};
+  content->pivot = {0, 0.5f};
+  auto* scroll = strip->AddComponent<ScrollView>();
+  scroll->content = content;
+  std::vector<Button*> items;
+  for (int i = 0; i < 10; ++i) items.push_back(MakeButton("Item" + std::to_string(i), content->gameObject(),
+                                                          {150.0f + 300.0f * i, 0}, {200, 200}));
+  for (Button* b : items) {
+    RectTransform* rt = b->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0.5f};  // placed from the strip's left end
+  }
+  auto visible = [&](Button* b) {
+    const UiPlacement item = RectTransform::PlacementOf(*b->gameObject());
+    const UiPlacement port = RectTransform::PlacementOf(*strip);
+    const float left = item.toWindow.Apply(item.rect.PointAt({0, 0.5f})).x;
+    const float right = item.toWindow.Apply(item.rect.PointAt({1, 0.5f})).x;
+    return left >= port.toWindow.Apply(port.rect.PointAt({0, 0.5f})).x - 0.5f &&
+           right <= port.toWindow.Apply(port.rect.PointAt({1, 0.5f})).x + 0.5f;
+  };
+  nav().SetScope(strip, nullptr);
+  ASSERT_EQ(nav().focused(), items[0]);
+  for (int i = 1; i < 10; ++i) {
+    ASSERT_TRUE(nav().Move({1, 0}));
+    ASSERT_EQ(nav().focused(), items[i]);
+    EXPECT_TRUE(visible(items[i])) << "item " << i << " at content x " << content->anchoredPosition.x;
+  }
+  // The least move: the last item's right edge (2950) at the viewport's right edge.
+  EXPECT_NEAR(scroll->normalizedPosition(), (2950.0f - 1000.0f) / 2000.0f, 1e-3);
+  for (int i = 8; i >= 0; --i) nav().Move({-1, 0});
+  EXPECT_TRUE(visible(items[0]));
+  EXPECT_NEAR(scroll->normalizedPosition(), 50.0f / 2000.0f, 1e-3) << "its left edge (50) at the viewport's left";
 }
 
 TEST_F(FocusNavigatorTest, TheHighlightFramesTheFocusedControl) {

@@ -125,3 +125,26 @@ TEST_F(AutoplayGame, PlaysRunAfterRunThroughTheViews) {
 }
 
 }  // namespace
+
+namespace {
+
+// Played through the input layer (as the app and its recordings have it), the
+// bot's presses reach the views and the controls a frame later, like a player's.
+TEST_F(AutoplayGame, PlaysThroughTheInputLayerFromTheStartButtonOn) {
+  ASSERT_TRUE(Resources::BuildScene(scene, "game"));
+  AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
+  bot->playThroughInput = true;
+  int keyEvents = 0, pointerEvents = 0;
+  loop.services().pollInput = [&] {
+    bot->FeedQueuedInput();
+    keyEvents += static_cast<int>(Input::keyEvents().size());
+    pointerEvents += static_cast<int>(Input::pointerEvents().size());
+  };
+  for (int second = 0; second < 30 && bot->Stats().rows < 20; ++second) loop.Run(60, 1.0 / 60);
+  EXPECT_EQ(bot->Stats().runs, 1) << "the start button took its click";
+  EXPECT_GE(bot->Stats().rows, 20);
+  EXPECT_GE(pointerEvents, 2) << "a press and a release on the start button";
+  EXPECT_GE(keyEvents, 2) << "at least the first forward tap, down and up";
+}
+
+}  // namespace
