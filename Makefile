@@ -50,7 +50,9 @@ test: build
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of the tests.
 sanitize: deps
-	@cmake --preset sanitize $(CMAKE_ARGS) > /dev/null
+	@if [ ! -f build/sanitize/CMakeCache.txt ] || [ "$$(cat build/sanitize/.configure-args 2>/dev/null)" != '$(CMAKE_ARGS)' ]; then \
+	  cmake --preset sanitize $(CMAKE_ARGS) > /dev/null && printf '%s' '$(CMAKE_ARGS)' > build/sanitize/.configure-args; \
+	fi
 	@cmake --build build/sanitize -j$(JOBS) $(BUILD_FLAGS)
 	SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -101,6 +101,14 @@ std::string NameOr(const json& j, const std::string& fallback) {
   return it != j.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
+// One name of an object path in log lines, cut to kMaxSegment characters: a
+// path is at most kMaxDepth of them, so the paths kept for every node and
+// field grow with the template's size, never with its depth times its names.
+constexpr size_t kMaxSegment = 64;
+std::string Segment(const std::string& name) {
+  return name.size() <= kMaxSegment ? name : name.substr(0, kMaxSegment - 3) + "...";
+}
+
 std::string LastSegment(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -215,7 +223,7 @@ bool ParseNode(const json& j, Template::Node& node, int parentLayer, const std::
       return false;
     }
     const std::string nestedPath = nested->get<std::string>();
-    const std::string where = parentWhere + "/" + NameOr(j, LastSegment(nestedPath));
+    const std::string where = parentWhere + "/" + Segment(NameOr(j, LastSegment(nestedPath)));
     std::string error;
     node.nested = state.nested ? state.nested(nestedPath, error) : nullptr;
     if (!node.nested) {
@@ -236,9 +244,10 @@ bool ParseNode(const json& j, Template::Node& node, int parentLayer, const std::
   }
 
   node.name = parentWhere.empty() ? LastSegment(state.path) : "GameObject";
-  const std::string provisional = parentWhere.empty() ? node.name : parentWhere + "/" + NameOr(j, node.name);
+  const std::string provisional =
+      parentWhere.empty() ? Segment(node.name) : parentWhere + "/" + Segment(NameOr(j, node.name));
   if (!ReadObjectKeys(j, node, provisional, state)) return false;
-  const std::string where = parentWhere.empty() ? node.name : parentWhere + "/" + node.name;
+  const std::string where = parentWhere.empty() ? Segment(node.name) : parentWhere + "/" + Segment(node.name);
   ++state.objects;
 
   for (auto it = j.begin(); it != j.end(); ++it) {

@@ -50,6 +50,9 @@ printf '{"name": "Broken", "children": [ {"scale": [1, 1e999, 1]} ]}' >"$work/li
 expect 1 "view 'views/Broken' cannot be built" --headless --frames 5 --assets "$work/linked"
 rm "$work/linked/views/Broken.json"
 expect 0 "\"frames\":5" --headless --frames 5 --assets "$work/linked"
+DD_ASSETS_DIR="$work/linked" expect 0 "\"frames\":5" --headless --frames 5
+# The flag wins over the variable.
+DD_ASSETS_DIR="$work/linked" expect 2 "assets folder '$work/none' (from --assets)" --headless --assets "$work/none"
 
 # Screenshots that cannot be written fail the run.
 expect 1 "screenshot '/dev/full' was not written" --headless --frames 3 --screenshot /dev/full

@@ -213,6 +213,23 @@ TEST_F(TemplateTest, DeepNestingIsRefusedWithoutRecursingIntoIt) {
   EXPECT_NE(Resources::Instantiate("fine"), nullptr);
 }
 
+TEST_F(TemplateTest, ObjectPathsInLinesStaySmallWhateverTheNames) {
+  // Thirty levels of 10 000-character names: the paths kept for messages must
+  // not grow as depth times name length (a node holds its whole path).
+  const std::string longName(10000, 'n');
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += R"({"name": ")" + longName + R"(", "children": [)";
+  text += R"({"name": "leaf", "oddKey": 1})";
+  for (int i = 0; i < 30; ++i) text += "]}";
+  assets.Write("long", text);
+  LogCapture log;
+  ASSERT_NE(Resources::LoadTemplate("long"), nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  const std::string& line = log.Lines()[0].text;
+  EXPECT_NE(line.find("/leaf': unknown key 'oddKey'"), std::string::npos) << line.substr(0, 200);
+  EXPECT_LT(line.size(), 31u * 80u);
+}
+
 TEST_F(TemplateTest, ATemplateIsParsedOnce) {
   assets.Write("once", R"({"components": [ {"type": "Probe", "count": 1} ]})");
   auto first = Resources::LoadTemplate("once");
