@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,9 +35,16 @@ bool KeyAlive(uint64_t key) {
   return Object::Exists(ObjectId{static_cast<uint32_t>(key & 0xffffffffu), static_cast<uint32_t>(key >> 32)});
 }
 
+// Looks names up as string views: a name of 16 characters or more would
+// otherwise be built as a heap string on every lookup.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct Program {
   GLuint id = 0;
-  std::unordered_map<std::string, GLint> locations;
+  std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> locations;
   uint64_t passSerial = 0;  // the camera pass whose uniforms it holds
 };
 
@@ -215,7 +223,7 @@ bool GlBackend::Build(Program& program, const char* vertex, const char* fragment
 }
 
 GLint GlBackend::Uniform(Program& program, const char* name) {
-  auto it = program.locations.find(name);
+  auto it = program.locations.find(std::string_view(name));
   if (it != program.locations.end()) return it->second;
   const GLint location = gl.GetUniformLocation(program.id, name);
   program.locations.emplace(name, location);
