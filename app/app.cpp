@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
@@ -131,6 +133,8 @@ int App::Fail(int code, const std::string& message) {
 }
 
 int App::StartUp() {
+  // Before anything allocates: keeps the driver's large per-frame blocks off mmap.
+  engine::AllocCounter::TuneMalloc();
   engine::LogLevel level = engine::LogLevel::Info;
   engine::Log::ParseLevel(options_.logLevel, level);
   Log::SetLevel(level);
@@ -235,7 +239,7 @@ int App::StartUp() {
   scene_ = std::make_unique<engine::Scene>();
   engine::Scene::SetActive(scene_.get());
   loop_ = std::make_unique<engine::FrameLoop>(*scene_);
-  loop_->SetRecordTimings(options_.frames.has_value());
+  loop_->SetRecordTimings(options_.frames.has_value(), static_cast<size_t>(options_.frames.value_or(0)));
   WireFrame();
   // A view preview starts in the game itself, past the splash.
   if (!options_.view.empty()) {
@@ -288,26 +292,62 @@ void App::WireFrame() {
     uiDrawList_.Clear();
     engine::UiSystem::Main().BuildDrawList(uiDrawList_);
     engine::Renderer::Main().RenderFrame(scene, uiDrawList_);
+    // Only when measuring: waiting for the driver every frame costs the overlap of CPU and GPU.
+    if (options_.measure) engine::Renderer::Main().Finish();
   };
 }
 
-static nlohmann::json Summary(const engine::FrameStats& stats) {
-  std::vector<float> ms = stats.updateMs;
-  double mean = 0, median = 0, max = 0;
+namespace {
+
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// The value at fraction q (0..1) of the sorted copy of ms; 0 when empty.
+double Quantile(std::vector<float> ms, double q) {
+  if (ms.empty()) return 0;
+  std::sort(ms.begin(), ms.end());
+  const size_t index = std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())));
+  return ms[index];
+}
+
+double PeakRssMb() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports kilobytes
+}
+
+nlohmann::json Summary(const engine::FrameStats& stats) {
+  const std::vector<float>& ms = stats.updateMs;
+  double mean = 0, max = 0;
   if (!ms.empty()) {
-    mean = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
-    std::sort(ms.begin(), ms.end());
-    median = ms[ms.size() / 2];
-    max = ms.back();
+    mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    max = *std::max_element(ms.begin(), ms.end());
   }
-  auto round3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
   nlohmann::json j;
   j["frames"] = stats.frames;
-  j["sim_seconds"] = round3(stats.simSeconds);
-  j["update_ms_mean"] = round3(mean);
-  j["update_ms_median"] = round3(median);
-  j["update_ms_max"] = round3(max);
+  j["sim_seconds"] = Round3(stats.simSeconds);
+  j["update_ms_mean"] = Round3(mean);
+  j["update_ms_median"] = Round3(Quantile(ms, 0.5));
+  j["update_ms_max"] = Round3(max);
   return j;
+}
+
+}  // namespace
+
+void App::NoteFrame(uint64_t allocations) {
+  Figures& f = figures_;
+  f.objectsMax = std::max(f.objectsMax, scene_->objectCount());
+  f.drawCallsMax = std::max(f.drawCallsMax, engine::Renderer::Main().Stats().drawCalls);
+  if (AutoplayBot* bot = bot_.Get(); bot && bot->Stats().runs != f.lastRun) {
+    f.lastRun = bot->Stats().runs;
+    f.warmUpLeft = Figures::kWarmUpFrames;
+  }
+  if (f.warmUpLeft > 0) {
+    --f.warmUpLeft;
+    return;
+  }
+  ++f.steadyFrames;
+  f.steadyAllocations += allocations;
+  if (allocations == 0) ++f.allocationFreeFrames;
 }
 
 int App::Run() {
@@ -335,7 +375,9 @@ int App::Run() {
     last = now;
     if (replay_) dt = ReplayFrameSeconds(frame);
     frameSeconds_ = dt;
+    const uint64_t allocationsBefore = engine::AllocCounter::Count();
     loop_->Step(dt);
+    if (options_.frames) NoteFrame(engine::AllocCounter::Count() - allocationsBefore);
     ++frame;
     if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
@@ -355,6 +397,17 @@ int App::Run() {
   }
   if (options_.frames || replay_) {
     nlohmann::json summary = Summary(loop_->stats());
+    if (!headless_) {
+      summary["render_ms_median"] = Round3(Quantile(loop_->stats().renderMs, 0.5));
+      summary["render_ms_p99"] = Round3(Quantile(loop_->stats().renderMs, 0.99));
+    }
+    summary["draw_calls_max"] = figures_.drawCallsMax;
+    const Figures& f = figures_;
+    const double steady = static_cast<double>(std::max<uint64_t>(f.steadyFrames, 1));
+    summary["allocs_per_frame_mean"] = Round3(static_cast<double>(f.steadyAllocations) / steady);
+    summary["alloc_free_frames"] = Round3(static_cast<double>(f.allocationFreeFrames) / steady);
+    summary["rss_mb_peak"] = std::round(PeakRssMb() * 10.0) / 10.0;
+    summary["objects_max"] = f.objectsMax;
     if (AutoplayBot* bot = bot_.Get()) {
       const AutoplayBot::Statistics& stats = bot->Stats();
       summary["runs"] = stats.runs;

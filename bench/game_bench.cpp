@@ -95,6 +95,7 @@ static void BM_AutoplayedRun(benchmark::State& state) {
       GameObject::Create(scene, "Autoplay")->AddComponent<dapple::AutoplayBot>();
       std::vector<double> ms;
       std::vector<uint64_t> allocs;
+      size_t objectsMax = 0, renderersMax = 0;
       ms.reserve(frames);
       allocs.reserve(frames);
       for (int i = 0; i < frames; ++i) {
@@ -106,6 +107,8 @@ static void BM_AutoplayedRun(benchmark::State& state) {
           ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
           allocs.push_back(g_allocations.load() - before);
         }
+        objectsMax = std::max(objectsMax, scene.objectCount());
+        renderersMax = std::max(renderersMax, Renderer::Main().rendererCount());
       }
       std::vector<double> sorted = ms;
       std::sort(sorted.begin(), sorted.end());
@@ -127,6 +130,19 @@ static void BM_AutoplayedRun(benchmark::State& state) {
       int spawned = 0;
       for (const auto& [kind, n] : dapple::CreatureTally::Main().spawned) spawned += n;
       state.counters["creatures_spawned"] = spawned;
+      state.counters["objects_max"] = static_cast<double>(objectsMax);
+      state.counters["mesh_renderers_max"] = static_cast<double>(renderersMax);
+      // The logic time of the first and the last tenth of the steady frames:
+      // flat when nothing piles up over a run.
+      auto tenthMedian = [&ms](size_t tenth) {
+        const size_t from = ms.size() * tenth / 10, to = ms.size() * (tenth + 1) / 10;
+        std::vector<double> part(ms.begin() + static_cast<std::ptrdiff_t>(from), ms.begin() + static_cast<std::ptrdiff_t>(to));
+        if (part.empty()) return 0.0;
+        std::nth_element(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(part.size() / 2), part.end());
+        return part[part.size() / 2];
+      };
+      state.counters["logic_ms_median_first_tenth"] = tenthMedian(0);
+      state.counters["logic_ms_median_last_tenth"] = tenthMedian(9);
       if (auto* bot = scene.FindObjectOfType<dapple::AutoplayBot>()) {
         state.counters["rows"] = bot->Stats().rows;
         state.counters["runs"] = bot->Stats().runs;
@@ -146,3 +162,5 @@ static void BM_AutoplayedRun(benchmark::State& state) {
   std::filesystem::remove_all(profile);
 }
 BENCHMARK(BM_AutoplayedRun)->Arg(7200)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The long run: memory, objects and logic time must stay flat over it.
+BENCHMARK(BM_AutoplayedRun)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

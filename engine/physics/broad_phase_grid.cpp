@@ -44,8 +44,19 @@ void BroadPhaseGrid::Insert(uint32_t proxy, const CellRange& r) {
     return;
   }
   for (int x = r.x0; x <= r.x1; ++x) {
-    for (int z = r.z0; z <= r.z1; ++z) cells_[Key(x, z)].push_back(proxy);
+    for (int z = r.z0; z <= r.z1; ++z) Bucket(Key(x, z)).push_back(proxy);
   }
+}
+
+std::vector<uint32_t>& BroadPhaseGrid::Bucket(uint64_t key) {
+  auto it = cells_.find(key);
+  if (it != cells_.end()) return it->second;
+  std::vector<uint32_t> bucket;
+  if (!spare_.empty()) {
+    bucket.swap(spare_.back());
+    spare_.pop_back();
+  }
+  return cells_.emplace(key, std::move(bucket)).first->second;
 }
 
 void BroadPhaseGrid::Remove(uint32_t proxy, const CellRange& r) {
@@ -68,7 +79,14 @@ const std::vector<uint32_t>* BroadPhaseGrid::Cell(int x, int z) const {
 }
 
 void BroadPhaseGrid::PruneEmptyCells() {
-  std::erase_if(cells_, [](const auto& entry) { return entry.second.empty(); });
+  for (auto it = cells_.begin(); it != cells_.end();) {
+    if (!it->second.empty()) {
+      ++it;
+      continue;
+    }
+    spare_.push_back(std::move(it->second));
+    it = cells_.erase(it);
+  }
 }
 
 void BroadPhaseGrid::Clear() {

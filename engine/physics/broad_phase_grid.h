@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,8 @@ class BroadPhaseGrid {
   };
 
   explicit BroadPhaseGrid(float cellSize = kDefaultCellSize);
+  BroadPhaseGrid(const BroadPhaseGrid&) = delete;
+  BroadPhaseGrid& operator=(const BroadPhaseGrid&) = delete;
 
   float cellSize() const { return cellSize_; }
   int CellCoordinate(float worldValue) const;
@@ -48,9 +51,18 @@ class BroadPhaseGrid {
   static uint64_t Key(int x, int z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
   }
+  // The bucket of cell key, made from a spare one when new.
+  std::vector<uint32_t>& Bucket(uint64_t key);
+
   float cellSize_;
   float inverseCellSize_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+  // The map scrolls, so cells come and go all the time: their table nodes come
+  // from a pool of their own, and pruned buckets wait in spare_ with their
+  // storage, so steady play allocates nothing here. Declared before the table
+  // so it outlives it.
+  std::pmr::unsynchronized_pool_resource cellMemory_;
+  std::pmr::unordered_map<uint64_t, std::vector<uint32_t>> cells_{&cellMemory_};
+  std::vector<std::vector<uint32_t>> spare_;
   std::vector<uint32_t> oversized_;
 };
 

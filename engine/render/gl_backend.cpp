@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,10 +36,18 @@ bool KeyAlive(uint64_t key) {
   return Object::Exists(ObjectId{static_cast<uint32_t>(key & 0xffffffffu), static_cast<uint32_t>(key >> 32)});
 }
 
+// Looks names up as string views: a name of 16 characters or more would
+// otherwise be built as a heap string on every lookup.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct Program {
   GLuint id = 0;
-  std::unordered_map<std::string, GLint> locations;
+  std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> locations;
   uint64_t passSerial = 0;  // the camera pass whose uniforms it holds
+  bool built = false;       // compiled (or tried to) on first use
 };
 
 // Mesh looks, one program each (and a shadowed twin for the lit ones).
@@ -99,7 +108,10 @@ class GlBackend final : public RenderBackend {
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
              const std::string& defines = "");
+  // The mesh program of a look, compiled on first use: a driver keeps a few
+  // megabytes per program, and a scene uses only some of the sixteen.
   Program& MeshProgram(int look, bool shadows, bool palette);
+  bool BuildMeshProgram(Program& program, int look, int shadows, int palette);
   void UsePassUniforms(Program& program);
   GLint Uniform(Program& program, const char* name);
   GpuMesh& MeshFor(const Mesh& mesh, bool instanced = true);
@@ -218,7 +230,7 @@ bool GlBackend::Build(Program& program, const char* vertex, const char* fragment
 }
 
 GLint GlBackend::Uniform(Program& program, const char* name) {
-  auto it = program.locations.find(name);
+  auto it = program.locations.find(std::string_view(name));
   if (it != program.locations.end()) return it->second;
   const GLint location = gl.GetUniformLocation(program.id, name);
   program.locations.emplace(name, location);
@@ -239,20 +251,9 @@ bool GlBackend::Start() {
       !Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process") ||
       !Build(stretch_, glsl::kPostVertex, glsl::kStretchFragment, "stretch"))
     return false;
-  for (int look = 0; look < kLookCount; ++look)
-    for (int shadows = 0; shadows < 2; ++shadows)
-      for (int palette = 0; palette < 2; ++palette) {
-        // Unlit and diffuse never sample the shadow map; they share one program.
-        if (shadows && (look == kLookUnlit || look == kLookDiffuse)) continue;
-        Program& program = meshPrograms_[look][shadows][palette];
-        const std::string defines = "#define MODE " + std::to_string(look) + "\n#define SHADOWS " +
-                                    std::to_string(shadows) + "\n#define PALETTE " + std::to_string(palette) +
-                                    "\n" + glsl::MeshDefines();
-        if (!Build(program, glsl::kMeshVertex, glsl::kMeshFragment, "mesh", defines)) return false;
-        gl.UseProgram(program.id);
-        gl.Uniform1i(Uniform(program, "u_MainTex"), 0);
-        if (shadows) gl.Uniform1i(Uniform(program, "u_ShadowMap"), 1);
-      }
+  // The most used variant now, so a driver that cannot run the mesh shader
+  // fails here, where the caller can still fall back to headless.
+  if (!BuildMeshProgram(meshPrograms_[kLookLit][1][1], kLookLit, 1, 1)) return false;
   gl.UseProgram(ui_.id);
   current_ = &ui_;
   gl.Uniform1i(Uniform(ui_, "u_MainTex"), 0);
@@ -638,9 +639,28 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
   gl.ActiveTexture(GL_TEXTURE0);
 }
 
+bool GlBackend::BuildMeshProgram(Program& program, int look, int shadows, int palette) {
+  program.built = true;
+  const std::string defines = "#define MODE " + std::to_string(look) + "\n#define SHADOWS " + std::to_string(shadows) +
+                              "\n#define PALETTE " + std::to_string(palette) + "\n" + glsl::MeshDefines();
+  if (!Build(program, glsl::kMeshVertex, glsl::kMeshFragment, "mesh", defines)) {
+    if (program.id) gl.DeleteProgram(program.id);
+    program.id = 0;
+    return false;
+  }
+  gl.UseProgram(program.id);
+  gl.Uniform1i(Uniform(program, "u_MainTex"), 0);
+  if (shadows) gl.Uniform1i(Uniform(program, "u_ShadowMap"), 1);
+  current_ = nullptr;
+  return true;
+}
+
 Program& GlBackend::MeshProgram(int look, bool shadows, bool palette) {
+  // Unlit and diffuse never sample the shadow map; they share one program.
   if (look == kLookUnlit || look == kLookDiffuse) shadows = false;
-  return meshPrograms_[look][shadows ? 1 : 0][palette ? 1 : 0];
+  Program& program = meshPrograms_[look][shadows ? 1 : 0][palette ? 1 : 0];
+  if (!program.built) BuildMeshProgram(program, look, shadows ? 1 : 0, palette ? 1 : 0);
+  return program;
 }
 
 void GlBackend::UsePassUniforms(Program& program) {
@@ -684,6 +704,7 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
   else texture = TextureFor(material.mainTexture());
   gl.BindTexture(GL_TEXTURE_2D, texture);
   Program& program = MeshProgram(MeshMode(&material), draw.receiveShadows && pass_.lighting.shadows, m.palette);
+  if (!program.id) return;  // it did not compile (logged once)
   UsePassUniforms(program);
   const Color tint = material.tint();
   gl.Uniform4f(Uniform(program, "u_Color"), tint.r, tint.g, tint.b, tint.a);

@@ -22,7 +22,7 @@ void Fill(Image& out, int width, int height, const Color& color) {
 std::unique_ptr<RenderBackend> CreateNullRenderBackend() { return std::make_unique<NullBackend>(); }
 
 void NullBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) {
-  draws_.clear();
+  drawCount_ = 0;
   if (clear) frameScreenColor_ = Color(0, 0, 0, 1);
   width_ = drawableWidth;
   height_ = drawableHeight;
@@ -34,7 +34,19 @@ void NullBackend::BeginShadowPass(int /*mapSize*/) {}
 
 void NullBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* /*instances*/, size_t count,
                                     const Mat4& /*lightViewProjection*/) {
-  draws_.push_back({Kind::Shadow, mesh.name(), "", count, mesh.triangleCount() * count, false});
+  Record(Kind::Shadow, mesh.name(), "", count, mesh.triangleCount() * count, false);
+}
+
+void NullBackend::Record(Kind kind, std::string_view mesh, std::string_view material, size_t instances,
+                         size_t triangles, bool toTexture) {
+  if (drawCount_ == draws_.size()) draws_.emplace_back();
+  DrawRecord& r = draws_[drawCount_++];
+  r.kind = kind;
+  r.mesh.assign(mesh);
+  r.material.assign(material);
+  r.instances = instances;
+  r.triangles = triangles;
+  r.toTexture = toTexture;
 }
 
 void NullBackend::BeginCameraPass(const CameraPass& pass) {
@@ -47,21 +59,22 @@ void NullBackend::BeginCameraPass(const CameraPass& pass) {
 }
 
 void NullBackend::DrawMeshes(const MeshDraw& draw) {
-  draws_.push_back({Kind::Mesh, draw.mesh ? draw.mesh->name() : "", draw.material ? draw.material->name() : "",
-                    draw.instanceCount, draw.mesh ? draw.mesh->triangleCount() * draw.instanceCount : 0,
-                    pass_.target != nullptr});
+  Record(Kind::Mesh, draw.mesh ? std::string_view(draw.mesh->name()) : std::string_view(),
+         draw.material ? std::string_view(draw.material->name()) : std::string_view(), draw.instanceCount,
+         draw.mesh ? draw.mesh->triangleCount() * draw.instanceCount : 0, pass_.target != nullptr);
 }
 
 void NullBackend::EndCameraPass() {
   if (inPass_ && pass_.postProcess)
-    draws_.push_back({Kind::Post, "", pass_.postProcess->name(), 1, 1, pass_.target != nullptr});
+    Record(Kind::Post, "", pass_.postProcess->name(), 1, 1, pass_.target != nullptr);
   inPass_ = false;
 }
 
 void NullBackend::DrawUi(const UiDrawList& list, int /*windowWidth*/, int /*windowHeight*/) {
   for (const UiBatch& batch : list.batches) {
     if (batch.indexCount == 0) continue;
-    draws_.push_back({Kind::Ui, "", batch.material ? batch.material->name() : "", 1, batch.indexCount / 3, false});
+    Record(Kind::Ui, "", batch.material ? std::string_view(batch.material->name()) : std::string_view(), 1,
+           batch.indexCount / 3, false);
   }
 }
 

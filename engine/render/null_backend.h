@@ -3,7 +3,9 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/render_backend.h"
@@ -37,14 +39,19 @@ class NullBackend : public RenderBackend {
   bool ReadTexture(const RenderTexture& texture, Image& out) override;
 
   // This frame's draws, in order.
-  const std::vector<DrawRecord>& draws() const { return draws_; }
+  std::span<const DrawRecord> draws() const { return {draws_.data(), drawCount_}; }
   // The size this frame's screen cameras drew the world at.
   int worldWidth() const { return worldWidth_; }
   int worldHeight() const { return worldHeight_; }
   size_t frames() const { return frames_; }
 
  private:
+  // Records are overwritten in place from frame to frame, so their name
+  // strings keep their storage and a steady frame allocates nothing.
+  void Record(Kind kind, std::string_view mesh, std::string_view material, size_t instances, size_t triangles,
+              bool toTexture);
   std::vector<DrawRecord> draws_;
+  size_t drawCount_ = 0;
   CameraPass pass_;
   bool inPass_ = false;
   int width_ = 0, height_ = 0;

@@ -401,15 +401,23 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
   }
   RefreshScreenSize();
   stats_ = {};
-  std::vector<Camera*> order;
+  std::vector<Camera*>& order = cameraOrder_;
+  order.clear();
   for (Camera* c : cameras_)
     if (InScene(c, &scene)) order.push_back(c);
   // Cameras drawing into textures first, so the screen cameras and UI can show them.
-  std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) {
+  // An insertion sort: stable like std::stable_sort, without its scratch buffer.
+  auto before = [](const Camera* a, const Camera* b) {
     const bool aTexture = a->targetTexture() != nullptr, bTexture = b->targetTexture() != nullptr;
     if (aTexture != bTexture) return aTexture;
     return a->depth < b->depth;
-  });
+  };
+  for (size_t i = 1; i < order.size(); ++i) {
+    Camera* c = order[i];
+    size_t j = i;
+    for (; j > 0 && before(c, order[j - 1]); --j) order[j] = order[j - 1];
+    order[j] = c;
+  }
   const Camera* shadowCamera = nullptr;
   for (const Camera* c : order)
     if (!c->targetTexture()) {

@@ -163,6 +163,7 @@ class Renderer {
   std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex_;
   std::unordered_map<const Mesh*, std::vector<InstanceData>> shadowCasters_;
   std::vector<InstanceData> casterScratch_;
+  std::vector<Camera*> cameraOrder_;  // this frame's cameras in drawing order
 };
 
 }  // namespace engine

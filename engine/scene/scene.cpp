@@ -56,7 +56,6 @@ void Scene::RegisterComponent(Component* component) {
   component->order_ = nextOrder_++;
   component->sceneSlot_ = components_.size();
   components_.push_back(component);
-  unstarted_.push_back({component->id(), component});
 }
 
 void Scene::Wake(Component* c) {
@@ -76,6 +75,7 @@ void Scene::CallEnable(Component* c) {
   if (c->enabledCallbackState_) return;
   c->enabledCallbackState_ = true;
   if (c->started_) ListPhases(c);
+  else unstarted_.push_back({c->id(), c});
   c->OnEnable();
 }
 
@@ -321,6 +321,8 @@ void Scene::RunStarts() {
     const Unstarted entry = unstarted_[i];
     if (!Object::Exists(entry.id) || entry.component->started_) continue;
     Component* c = entry.component;
+    // Disabled again before its start: enabling it queues it anew.
+    if (!c->enabledCallbackState_) continue;
     if (!c->awoken_ || !c->isActiveAndEnabled()) {
       unstarted_[kept++] = entry;
       continue;

@@ -121,7 +121,9 @@ class Scene {
   void RunPhase(PhaseList& list);
   PhaseList fixedList_{Component::kFixedPhase}, updateList_{Component::kUpdatePhase}, lateList_{Component::kLatePhase};
   uint64_t nextOrder_ = 0;
-  // Components not started yet, in creation order; the id tells whether one is gone.
+  // Components enabled but not started yet, in the order they were enabled;
+  // the id tells whether one is gone. Pooled objects that wait inactive never
+  // enter it, so the start phase does not look at them every frame.
   struct Unstarted {
     ObjectId id;
     Component* component;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,115 @@ TEST_F(SceneTest, RemovingAComponentAtRunTime) {
   Frame();
   EXPECT_FALSE(r);
   EXPECT_EQ(calls.back(), "r:OnDestroy");
+}
+
+}  // namespace
+
+namespace {
+
+// Disables or re-enables other components from its own update.
+struct Toggler : Component {
+  std::vector<Component*> off, on;
+  void Update() override {
+    for (Component* c : off) c->SetEnabled(false);
+    for (Component* c : on) c->SetEnabled(true);
+    off.clear();
+    on.clear();
+  }
+};
+
+TEST_F(SceneTest, UpdatesRunInCreationOrderAcrossDisableAndEnable) {
+  GameObject* o = GameObject::Create(scene, "o");
+  auto* a = o->AddComponent<Recorder>("a");
+  auto* b = o->AddComponent<Recorder>("b");
+  auto* c = o->AddComponent<Recorder>("c");
+  Frame();
+  b->SetEnabled(false);
+  a->SetEnabled(false);
+  a->SetEnabled(true);  // back in its own place, not at the end
+  calls.clear();
+  Frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:Update", "c:Update"}));
+  b->SetEnabled(true);
+  o->SetActive(false);
+  o->SetActive(true);
+  calls.clear();
+  Frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a:Update", "b:Update", "c:Update"}));
+  (void)c;
+}
+
+TEST_F(SceneTest, AComponentDisabledOrDestroyedDuringUpdateIsSkippedAtOnce) {
+  GameObject* o = GameObject::Create(scene, "o");
+  auto* toggler = o->AddComponent<Toggler>();
+  auto* disabled = o->AddComponent<Counter>();
+  GameObject* other = GameObject::Create(scene, "other");
+  auto* destroyer = other->AddComponent<Destroyer>();
+  GameObject* victim = GameObject::Create(scene, "victim");
+  Ref<Counter> doomed(victim->AddComponent<Counter>());
+  Frame();
+  ASSERT_EQ(disabled->updates, 1);
+  ASSERT_EQ(doomed->updates, 1);
+  toggler->off = {disabled};
+  destroyer->victims = {victim};
+  Frame();
+  EXPECT_EQ(disabled->updates, 1);
+  EXPECT_FALSE(doomed);
+  destroyer->victims.clear();
+  toggler->on = {disabled};
+  Frame();  // enabled during the phase: from the next frame on
+  Frame();
+  EXPECT_EQ(disabled->updates, 2);
+}
+
+TEST_F(SceneTest, AComponentWithoutAnUpdateStillStartsAndEnables) {
+  struct Quiet : Component {
+    int starts = 0;
+    void Start() override { ++starts; }
+  };
+  GameObject* o = GameObject::Create(scene, "o");
+  auto* quiet = o->AddComponent<Quiet>();
+  auto* counter = o->AddComponent<Counter>();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(quiet->starts, 1);
+  EXPECT_EQ(counter->updates, 3);
+}
+
+// World matrices are cached: every way a placement can change must reach the
+// children's cached matrices.
+TEST_F(SceneTest, CachedWorldPlacementFollowsEveryChange) {
+  GameObject* root = GameObject::Create(scene, "root");
+  GameObject* mid = GameObject::Create(scene, "mid", &root->transform());
+  GameObject* leaf = GameObject::Create(scene, "leaf", &mid->transform());
+  GameObject* other = GameObject::Create(scene, "other");
+  leaf->transform().SetLocalPosition(Vec3(1, 0, 0));
+  auto leafAt = [&] { return leaf->transform().position(); };
+  auto near = [](const Vec3& a, const Vec3& b) { return glm::length(a - b) < 1e-4f; };
+  EXPECT_TRUE(near(leafAt(), Vec3(1, 0, 0)));
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vec3 expected;
+  };
+  const std::vector<Case> cases = {
+      {"root moves", [&] { root->transform().SetLocalPosition(Vec3(0, 2, 0)); }, Vec3(1, 2, 0)},
+      {"mid turns", [&] { mid->transform().SetLocalEulerAngles(Vec3(0, 90, 0)); }, Vec3(0, 2, -1)},
+      {"root scales", [&] { root->transform().SetLocalScale(Vec3(2)); }, Vec3(0, 2, -2)},
+      {"mid world position", [&] { mid->transform().SetPosition(Vec3(5, 5, 5)); }, Vec3(5, 5, 3)},
+      {"mid goes under another, local kept", [&] {
+         other->transform().SetLocalPosition(Vec3(10, 0, 0));
+         mid->transform().SetParent(&other->transform(), false);
+       }, Vec3(10 + 2.5f, 1.5f, 2.5f - 1)},
+      {"the new parent moves", [&] { other->transform().SetLocalPosition(Vec3(0, 0, 0)); }, Vec3(2.5f, 1.5f, 1.5f)},
+  };
+  for (const Case& c : cases) {
+    (void)leafAt();  // cache the old placement first
+    c.change();
+    const Vec3 got = leafAt();
+    EXPECT_TRUE(near(got, c.expected)) << c.what << ": got " << got.x << ", " << got.y << ", " << got.z;
+    EXPECT_TRUE(near(Vec3(leaf->transform().localToWorldMatrix()[3]), c.expected)) << c.what;
+  }
 }
 
 }  // namespace
