@@ -71,8 +71,8 @@ TEST(EncryptHandlerTest, MissingTextGivesTheEmptyString) {
 TEST(EncryptHandlerTest, EveryDamageRaisesTheOneDecryptError) {
   const std::string good = EncryptHandler::Encrypt("mur904", R"({"channelName":"x"})");
   const std::string expected = EncryptHandler::kDecryptFailed;
+  EXPECT_EQ(DecryptMessage("other", good), expected) << "wrong password";
   const std::map<std::string, std::string> damaged = {
-      {"wrong password", "DIFFERENT"},
       {"empty", ""},
       {"truncated", good.substr(0, good.size() - 4)},
       {"not base64", "!!!!****"},
@@ -80,11 +80,7 @@ TEST(EncryptHandlerTest, EveryDamageRaisesTheOneDecryptError) {
       {"odd length", good + "A"},
       {"one block short", good.substr(4)},
   };
-  for (const auto& [what, text] : damaged) {
-    const std::string password = what == "wrong password" ? "other" : "mur904";
-    const std::string cipher = what == "wrong password" ? good : text;
-    EXPECT_EQ(DecryptMessage(password, cipher), expected) << what;
-  }
+  for (const auto& [what, text] : damaged) EXPECT_EQ(DecryptMessage("mur904", text), expected) << what;
 }
 
 TEST(EncryptHandlerTest, DecipheredBytesThatAreNotUtf8AreRefused) {
