@@ -74,7 +74,12 @@ TEST_F(ChargerTest, AHedgehogDiesOnObstaclesAndDrownsInHoles) {
     Ref<Hedgehog> ref(h);
     SetTile(cell, c.tile);
     Tick();
-    EXPECT_EQ(h->StateName(), std::string(c.killedAs) == "DieState" ? "" : c.killedAs);
+    if (std::string(c.killedAs) == "DieState") {
+      EXPECT_FALSE(Alive(ref)) << "dies at once: " << ToString(c.tile);
+    } else {
+      ASSERT_TRUE(Alive(ref));
+      EXPECT_EQ(h->StateName(), c.killedAs);
+    }
     TickFor(0.6);
     EXPECT_FALSE(Alive(ref)) << ToString(c.tile);
     SetTile(cell, TileType::FLOOR);
