@@ -96,8 +96,23 @@ def key(x, y, d):
     return ring or shaft or teeth
 
 
+def glow():
+    """A soft white halo, brightest in the middle; the HUD tints it per group size."""
+    rows = []
+    for py in range(SIZE):
+        row = []
+        for px in range(SIZE):
+            dx, dy = (px + 0.5 - 48) / 48, (py + 0.5 - 48) / 48
+            r = min(1.0, math.hypot(dx, dy))
+            a = int(255 * (1 - r) ** 1.6)
+            row += (255, 255, 255, a)
+        rows.append(row)
+    return rows
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    png(os.path.join(OUT, "glow.png"), glow())
     for name, (shape, fill) in ICONS.items():
         png(os.path.join(OUT, name + ".png"), render(shape, fill))
     png(os.path.join(OUT, "coin.png"), render(coin, GOLD))

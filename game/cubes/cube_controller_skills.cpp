@@ -22,6 +22,7 @@
 #include "game/map/map_utils.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/anim_lib.h"
+#include "game/presentation/effect_runner.h"
 #include "game/presentation/utils.h"
 
 namespace dapple {
@@ -35,6 +36,7 @@ constexpr int kChestCoinsMaxExclusive = 50;
 constexpr float kAlienScaleInSeconds = 0.5f;
 constexpr float kSpawnEffectSeconds = 1.0f;
 constexpr float kSpawnEffectHeight = 0.1f;
+constexpr float kScreamShockSeconds = 1.0f;
 
 bool DiesInScream(ActorType type) {
   return type == ActorType::Frog || type == ActorType::Bee || type == ActorType::Scorpion ||
@@ -99,6 +101,8 @@ void CubeController::DyingScream() {
 
 void CubeController::ScreamAt(Cube* self) {
   AnimLib::CreateCubicWave(nullptr, Utils::withY(self->transform().position(), 0.0f));
+  // The scream shakes the whole picture too.
+  if (EffectRunner::Exists()) EffectRunner::Inst()->RunShockwaveEffect(self->transform().position(), kScreamShockSeconds);
   DyingScream();
 }
 

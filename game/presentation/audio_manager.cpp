@@ -60,6 +60,7 @@ void AudioManager::setMusicVolume(float v) {
 void AudioManager::Play(engine::AudioClip* clip, float pitch) {
   if (!PlayerData::Inst()->sound()) return;
   if (!clip) return;
+  startedAt_.resize(srcPool.size(), 0);  // sources added to the pool from outside start as the oldest
   engine::AudioSource* source = nullptr;
   size_t slot = 0;
   size_t oldest = srcPool.size();

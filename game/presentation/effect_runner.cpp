@@ -25,6 +25,12 @@ void EffectRunner::Awake() {
     ownShockMat_->SetName("shockwave");
     shockMat = ownShockMat_.get();
   }
+  // A ring that reads at phone size: wider and stronger than the shader's defaults.
+  if (engine::Material* mat = shockMat.Get()) {
+    if (!mat->HasProperty("_Strength")) mat->SetFloat("_Strength", 0.06f);
+    if (!mat->HasProperty("_Width")) mat->SetFloat("_Width", 0.12f);
+    if (!mat->HasProperty("_Speed")) mat->SetFloat("_Speed", 0.9f);
+  }
 }
 
 void EffectRunner::OnDestroy() {

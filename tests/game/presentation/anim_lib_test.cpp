@@ -2,7 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/frame_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics_registration.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_components.h"
 #include "engine/resources/resources.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/game_object.h"
@@ -126,6 +134,61 @@ TEST_F(AnimLibTest, ScaleInGrowsBackToTheScaleItFoundAndZeroStaysZero) {
     Seconds(0.6);
     EXPECT_LT(glm::distance(o->transform().localScale(), start), 1e-4f);
   }
+}
+
+class CoinTest : public AnimLibTest {
+ protected:
+  void SetUp() override {
+    AnimLibTest::SetUp();
+    Random::SetGlobal(&random);
+    RegisterPhysicsComponents();
+    RegisterRenderComponents();
+    PhysicsWorld::Main().Reset();
+    assets.Write("Floors/gold_coin.json",
+                 R"({"name": "gold_coin", "components": [{"type": "Rigidbody"},
+                     {"type": "ParticleSystem", "playOnAwake": false, "duration": 0.2, "startLifetime": 0.3}],
+                     "children": [{"name": "mesh", "components": [{"type": "MeshRenderer"}]}]})");
+    Resources::SetRoot(assets.Path().string());
+  }
+  void TearDown() override {
+    AnimLibTest::TearDown();
+    PhysicsWorld::Main().Reset();
+    Random::SetGlobal(nullptr);
+  }
+  dd_testing::TempFolder assets{"dd-coin"};
+  Random random{5};
+};
+
+TEST_F(CoinTest, ANinetyDegreeRangeThrowsEveryCoinStraightAlongZ) {
+  for (int i = 0; i < 8; ++i) {
+    GameObject* coin = AnimLib::CreateCoin(Vec3(0, 0.5f, 30), Vec2(90, 90), Vec2(2, 3));
+    ASSERT_NE(coin, nullptr);
+    const auto* body = coin->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->velocity.x, 0.0f, 1e-4);
+    EXPECT_GE(body->velocity.z, 2.0f);
+    EXPECT_LE(body->velocity.z, 3.0f);
+    EXPECT_GE(body->velocity.y, 6.0f);
+    EXPECT_LE(body->velocity.y, 8.0f);
+    EXPECT_FALSE(body->detectCollisions);
+  }
+}
+
+TEST_F(CoinTest, ACoinTakenAwayBeforeItsBurstMakesNoBurstAndNoError) {
+  LogCapture log;
+  GameObject* gone = AnimLib::CreateCoin(Vec3(0, 0.5f, 30), Vec2(0, 180), Vec2(1, 2));
+  GameObject* kept = AnimLib::CreateCoin(Vec3(0, 0.5f, 30), Vec2(0, 180), Vec2(1, 2));
+  ASSERT_TRUE(gone && kept);
+  const Ref<GameObject> keptRef(kept);
+  Seconds(0.3);
+  Destroy(gone);
+  Seconds(0.4);
+  ASSERT_NE(keptRef.Get(), nullptr);
+  EXPECT_TRUE(keptRef->GetComponent<ParticleSystem>()->isPlaying()) << "the kept coin bursts at 0.6 s";
+  EXPECT_FALSE(keptRef->GetComponentInChildren<MeshRenderer>()->enabled());
+  Seconds(1.0);
+  EXPECT_EQ(keptRef.Get(), nullptr) << "gone once its burst has played";
+  EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
 }
 
 }  // namespace

@@ -165,6 +165,34 @@ TEST_F(GameSceneTest, ExitingFromPauseEndsTheRunDirectly) {
   EXPECT_NE(Top<EndGameUI>(), nullptr);
 }
 
+// Leaving through the dialog while the in-place pause is on must not leave the
+// game frozen: the end-of-run view and the next run run on game time.
+TEST_F(GameSceneTest, LeavingFromBothPausesLeavesTheClockRunning) {
+  Frames(300);
+  GameManager* manager = GameManager::Inst();
+  UIManager::Inst()->PopAllViews();
+  manager->StartGameSession();
+  Frames(2);
+  InGameUI* hud = Top<InGameUI>();
+  ASSERT_NE(hud, nullptr);
+  hud->OnClickPauseClean();
+  hud->OnClickPause();  // the dialog saves time scale 0
+  ASSERT_NE(Top<PauseUI>(), nullptr);
+  EXPECT_EQ(Time::timeScale(), 0.0f);
+  Top<PauseUI>()->OnClickExit();
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  EXPECT_FALSE(manager->gameRunning);
+  const double before = Time::time();
+  Frames(10);
+  EXPECT_GT(Time::time(), before) << "the end-of-run view is not frozen";
+  EXPECT_NE(Top<EndGameUI>(), nullptr);
+
+  Time::SetTimeScale(0.0f);  // whatever a view left behind
+  UIManager::Inst()->PopAllViews();
+  manager->StartGameSession();
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
 TEST_F(GameSceneTest, TrialCubeCoversThisRunAndOneMorePreparation) {
   Frames(300);
   GameManager* manager = GameManager::Inst();

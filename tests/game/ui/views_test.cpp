@@ -29,7 +29,7 @@ TEST_F(ViewsTest, UiRootRegistersEveryScreenAndLoadsCleanly) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
   EXPECT_EQ(log.Count(LogLevel::Error), 0u);
   for (const std::type_info* type : {&typeid(LoginUI), &typeid(LoadingUI), &typeid(PreviewUI), &typeid(InGameUI),
-                                     &typeid(ContinueUI), &typeid(EndGameUI)}) {
+                                     &typeid(ContinueUI), &typeid(PauseUI), &typeid(EndGameUI)}) {
     EXPECT_TRUE(UIManager::IsRegistered(*type)) << Component::ShortTypeName(*type);
   }
   EXPECT_FALSE(manager->background->activeSelf());
