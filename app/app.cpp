@@ -150,12 +150,14 @@ bool App::StartUp() {
   Log::Info("[App] Scene '" + options_.scene + "' loaded");
   if (!options_.view.empty()) {
     engine::GameObject* holder = engine::GameObject::Create(*scene_, "ViewPreview");
+    holder->DontDestroyOnLoad();
     previewer_ = holder->AddComponent<ViewPreviewer>();
     previewer_->viewName = options_.view;
     Log::Info("[App] View preview: " + options_.view);
   }
   if (options_.autoplay) {
     engine::GameObject* player = engine::GameObject::Create(*scene_, "Autoplay");
+    player->DontDestroyOnLoad();  // the splash hands over to the game scene
     bot_ = player->AddComponent<AutoplayBot>();
     Log::Info("[App] Autoplay: a bot plays");
   }
@@ -248,6 +250,8 @@ int App::Run() {
       summary["score_best"] = stats.scoreBest;
       summary["friends_max"] = stats.friendsMax;
       summary["coins"] = stats.coins;
+      summary["continues"] = stats.continues;
+      summary["gifts"] = stats.gifts;
       summary["end"] = stats.end;
     }
     std::cout << summary.dump() << std::endl;

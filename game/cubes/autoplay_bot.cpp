@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/ui_system.h"
@@ -18,8 +19,10 @@
 #include "game/map/map.h"
 #include "game/map/map_utils.h"
 #include "game/presentation/utils.h"
+#include "game/ui/coin_ui.h"
 #include "game/ui/continue_ui.h"
 #include "game/ui/end_game_ui.h"
+#include "game/ui/gift_ui.h"
 #include "game/ui/preview_ui.h"
 #include "game/ui/in_game_ui.h"
 #include "game/ui/ui_manager.h"
@@ -29,21 +32,6 @@ namespace dapple {
 namespace {
 
 constexpr float kNoWay = -std::numeric_limits<float>::infinity();
-
-// Which button a player presses on each screen between runs.
-struct ViewButtonPath {
-  bool (*is)(StackableView*);
-  const char* button;
-};
-template <class T>
-bool IsView(StackableView* v) {
-  return dynamic_cast<T*>(v) != nullptr;
-}
-constexpr std::array<ViewButtonPath, 3> kBetweenRuns{{
-    {&IsView<ContinueUI>, "dialog/skipButton"},  // no coins spent, no videos watched
-    {&IsView<EndGameUI>, "playButton"},
-    {&IsView<PreviewUI>, "startButton"},
-}};
 
 // The plan's picture of the cells ahead: what each holds and whether a cube stands there.
 struct Window {
@@ -164,19 +152,51 @@ bool AutoplayBot::ClickThroughViews() {
   if (top != watchedView_.Get()) {
     watchedView_ = top;
     viewSeconds_ = 0;
+    viewChoice_ = -1;
   }
-  if (!top) return false;
-  const ViewButtonPath* entry = nullptr;
-  for (const ViewButtonPath& e : kBetweenRuns) {
-    if (e.is(top)) entry = &e;
-  }
-  if (!entry) return false;
+  if (!top || dynamic_cast<InGameUI*>(top)) return false;
   // Like a player, look at the screen a moment first; a press that does not land is tried again later.
   viewSeconds_ += engine::Time::unscaledDeltaTime();
   if (viewSeconds_ < kViewPatienceSeconds || !top->interactive()) return true;
-  viewSeconds_ = 0;
-  engine::UiSystem::Main().ClickButton(top->gameObject()->Path() + "/" + entry->button);
+  const std::string button = NextButton(top);
+  if (button.empty()) return true;  // waiting, as a player may
+  viewSeconds_ = kViewPatienceSeconds - kTapSeconds;
+  const std::string path = button == "." ? top->gameObject()->Path() : top->gameObject()->Path() + "/" + button;
+  const bool landed = engine::UiSystem::Main().ClickButton(path);
+  if (button != lastButton_) engine::Log::Info("[Autoplay] presses " + path + (landed ? "" : " (missed)"));
+  lastButton_ = button;
+  if (landed) {
+    if (button == "dialog/coinContBar" && top->popped()) ++stats_.continues;
+    if (button == "bannerLayout/cubeForCoinsBar") ++stats_.gifts;
+  }
   return true;
+}
+
+std::string AutoplayBot::NextButton(StackableView* top) {
+  PlayerData* profile = PlayerData::Inst();
+  if (dynamic_cast<PreviewUI*>(top)) return "startButton";
+  if (dynamic_cast<ContinueUI*>(top)) {
+    // Decided once per offer: continue for coins when they are there (now and then), else skip or wait it out.
+    if (viewChoice_ < 0) viewChoice_ = engine::Random::Global().Range(0, 4);
+    if (profile->coinCount.val() >= ContinueUI::kContinuePrice && viewChoice_ < 2) return "dialog/coinContBar";
+    if (viewChoice_ == 3) return "";  // lets the countdown run out
+    return "dialog/skipButton";
+  }
+  if (auto* end = dynamic_cast<EndGameUI*>(top)) {
+    if (!end->offersShown) return "";
+    engine::GameObject* free = end->freeCoinsBar.Get();
+    if (free && free->activeInHierarchy() && end->freeCoinClick < end->freeCoinMax) return "bannerLayout/freeCoinsBar";
+    engine::GameObject* enough = end->enoughCoins.Get();
+    if (enough && enough->activeInHierarchy() && profile->coinCount.val() >= profile->freeCubePrice())
+      return "bannerLayout/cubeForCoinsBar";
+    return "playButton";
+  }
+  if (auto* gift = dynamic_cast<GiftUI*>(top)) {
+    if (!gift->opened) return ".";  // taps the box open
+    return "startButton";
+  }
+  if (auto* coins = dynamic_cast<CoinUI*>(top)) return coins->payoutDone ? "Start" : "";
+  return "";
 }
 
 // --- Playing ---------------------------------------------------------------------
