@@ -24,7 +24,15 @@ std::shared_ptr<GameSession> SampleSession() {
 
 std::vector<ViewPreview> Defaults() {
   std::vector<ViewPreview> t;
-  t.push_back({"Preview", [] {}});
+  t.push_back({"Preview", [] {
+                 // With a sample video ready the trial offer can show; it is a coin toss, so try a few times.
+                 UIManager* ui = UIManager::Inst();
+                 for (int i = 0; i < 16; ++i) {
+                   ui->PopAllViews();
+                   PreviewUI* view = ui->PushView<PreviewUI>(UIPushFlags::NONE);
+                   if (view && view->trialCubeBanner.Get() && view->trialCubeBanner->activeSelf()) break;
+                 }
+               }});
   t.push_back({"Loading", [] { UIManager::Inst()->PushView<LoadingUI>(UIPushFlags::NONE); }});
   t.push_back({"Continue", [] {
                  ViewServices& s = ViewServices::Main();
@@ -80,6 +88,15 @@ std::string ViewPreviews::Names() {
   return out;
 }
 
+void ViewPreviews::ApplySampleServices() {
+  // Sample adverts: always ready, always watched to the end.
+  ViewServices& s = ViewServices::Main();
+  s.isRewardVideoReady = [](const std::string&) { return true; };
+  s.showRewardVideo = [](const std::string&, std::function<void(bool)> done) {
+    if (done) done(true);
+  };
+}
+
 void ViewPreviews::ApplySampleProfile() {
   PlayerData* profile = PlayerData::Inst();
   profile->coinCount.set(350);
@@ -106,6 +123,7 @@ void ViewPreviewer::Update() {
   UIManager* ui = UIManager::Inst();
   if (!ui->stack || !dynamic_cast<PreviewUI*>(ui->stack->topView())) return;
   engine::Log::Info("[ViewPreview] opening " + viewName);
+  ViewPreviews::ApplySampleServices();
   preview->open();
   framesSinceOpened = 0;
 }

@@ -25,6 +25,8 @@ class ViewPreviews {
   static std::string Names();  // "Preview, Continue, ..."
   // A profile that shows every offer: coins, games played, some cubes owned.
   static void ApplySampleProfile();
+  // Services of a sample session: reward videos ready and watched to the end.
+  static void ApplySampleServices();
 };
 
 // Waits until the game shows its preview, then opens the named screen.
