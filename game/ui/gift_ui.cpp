@@ -4,6 +4,8 @@
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/tween_service.h"
 #include "engine/l10n/localization.h"
 #include "game/core/func_runner.h"
 #include "game/cubes/cube_spec.h"
@@ -58,9 +60,26 @@ void GiftUI::OnTap() {
   opened = true;
   PlayViewSound(kWoopSound);
   if (engine::ParticleSystem* burst = openPars.Get()) burst->Play();
-  if (engine::GameObject* box = giftBox.Get()) box->SetActive(false);
+  if (engine::GameObject* box = giftBox.Get()) {
+    ThrowLid(*box);
+    box->SetActive(false);
+  }
   if (engine::GameObject* h = hand.Get()) h->SetActive(false);
   PromptShare();
+}
+
+void GiftUI::ThrowLid(engine::GameObject& box) {
+  // The lid leaves the box as it vanishes: up, over and away in a turn.
+  engine::GameObject* lid = box.Find(kLidName);
+  engine::Transform* stage = box.transform().parent();
+  if (!lid || !stage) return;
+  lid->transform().SetParent(stage, true);
+  engine::Transform& t = lid->transform();
+  engine::TweenService& tweens = engine::TweenService::Main();
+  tweens.MoveLocal(t, t.localPosition() + engine::Vec3(0.25f, 1.6f, -0.4f), kLidSeconds).SetEase(engine::Ease::OutQuad).SetTarget(lid);
+  tweens.RotateLocalEuler(t, engine::Vec3(-120, 200, 40), kLidSeconds, engine::RotateMode::FastBeyond360).SetTarget(lid);
+  tweens.Scale(t, 0.0f, kLidSeconds).SetEase(engine::Ease::InQuad).SetTarget(lid);
+  engine::Destroy(lid, kLidSeconds);
 }
 
 void GiftUI::PromptShare() {

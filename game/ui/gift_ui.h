@@ -21,6 +21,8 @@ class GiftUI : public StackableView {
   static constexpr float kMaxAngular = 720.0f;
   static constexpr int kTapsToOpen = 5;
   static constexpr float kShareDelaySeconds = 0.1f;
+  static constexpr float kLidSeconds = 0.6f;
+  static constexpr const char* kLidName = "lid";  // the box's child that flies off when it opens
 
   engine::Ref<engine::GameObject> giftBox;
   engine::Ref<engine::GameObject> playButton;
@@ -45,6 +47,9 @@ class GiftUI : public StackableView {
   void OnTap();
   void PromptShare();
   void OnClickStart();
+
+ private:
+  void ThrowLid(engine::GameObject& box);
 };
 
 }  // namespace dapple
