@@ -217,7 +217,7 @@ int App::Run() {
     // A view preview with a screenshot and no frame count ends once the view has settled.
     if (const ViewPreviewer* previewer = previewer_.Get(); previewer && !options_.frames && !options_.screenshot.empty()) {
       if (previewer->failed) break;
-      if (previewer->framesSinceOpened >= kViewSettleFrames) break;
+      if (previewer->settled()) break;
     }
     double dt;
     const auto now = Clock::now();

@@ -43,7 +43,6 @@ class App {
   bool headless_ = false;
   engine::Ref<AutoplayBot> bot_;
   engine::Ref<ViewPreviewer> previewer_;
-  static constexpr int kViewSettleFrames = 150;  // entrance animations and a coin pay-out end well within
 };
 
 }  // namespace dapple

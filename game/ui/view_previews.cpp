@@ -33,7 +33,8 @@ std::vector<ViewPreview> Defaults() {
                    if (view && view->trialCubeBanner.Get() && view->trialCubeBanner->activeSelf()) break;
                  }
                }});
-  t.push_back({"Loading", [] { UIManager::Inst()->PushView<LoadingUI>(UIPushFlags::NONE); }});
+  // The loading view goes on to a new preview by itself within half a second.
+  t.push_back({"Loading", [] { UIManager::Inst()->PushView<LoadingUI>(UIPushFlags::NONE); }, 12});
   t.push_back({"Continue", [] {
                  ViewServices& s = ViewServices::Main();
                  UIManager::Inst()->PopAllViews();
@@ -67,13 +68,14 @@ std::vector<ViewPreview>& ViewPreviews::table() {
   return t;
 }
 
-void ViewPreviews::Add(std::string name, std::function<void()> open) {
+void ViewPreviews::Add(std::string name, std::function<void()> open, int settleFrames) {
   for (ViewPreview& p : table())
     if (p.name == name) {
       p.open = std::move(open);
+      p.settleFrames = settleFrames;
       return;
     }
-  table().push_back({std::move(name), std::move(open)});
+  table().push_back({std::move(name), std::move(open), settleFrames});
 }
 
 const ViewPreview* ViewPreviews::Find(const std::string& name) {
@@ -105,6 +107,11 @@ void ViewPreviews::ApplySampleProfile() {
   profile->highestScore.set(84);
   const std::vector<CubeSpec>& catalog = CubeSpec::table();
   for (size_t i = 0; i < catalog.size() && i < 3; ++i) profile->MarkCubeOwned(catalog[i].resId);
+}
+
+bool ViewPreviewer::settled() const {
+  const ViewPreview* preview = ViewPreviews::Find(viewName);
+  return framesSinceOpened >= (preview ? preview->settleFrames : 0);
 }
 
 void ViewPreviewer::Update() {
