@@ -52,6 +52,14 @@ std::vector<ViewPreview> Defaults() {
                  ui->ShowBackground();
                  ui->PushView<GiftUI>(UIPushFlags::NONE);
                }});
+  // The box just opened: the lid in flight, the burst and the way on.
+  t.push_back({"GiftOpened", [] {
+                 UIManager* ui = UIManager::Inst();
+                 ui->PopAllViews();
+                 ui->ShowBackground();
+                 if (GiftUI* view = ui->PushView<GiftUI>(UIPushFlags::NONE))
+                   for (int tap = 0; tap < GiftUI::kTapsToOpen; ++tap) view->OnTap();
+               }, 15});
   t.push_back({"Coin", [] {
                  UIManager* ui = UIManager::Inst();
                  ui->PopAllViews();
