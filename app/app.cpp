@@ -254,6 +254,7 @@ int App::StartUp() {
   ProfileNotice::Install(*scene_);
   if (!options_.view.empty()) {
     engine::GameObject* holder = engine::GameObject::Create(*scene_, "ViewPreview");
+    holder->DontDestroyOnLoad();
     previewer_ = holder->AddComponent<ViewPreviewer>();
     previewer_->viewName = options_.view;
     Log::Info("[App] View preview: " + options_.view);
@@ -363,7 +364,7 @@ int App::Run() {
     // A view preview with a screenshot and no frame count ends once the view has settled.
     if (const ViewPreviewer* previewer = previewer_.Get(); previewer && !options_.frames && !options_.screenshot.empty()) {
       if (previewer->failed) break;
-      if (previewer->framesSinceOpened >= kViewSettleFrames) break;
+      if (previewer->settled()) break;
     }
     double dt;
     const auto now = Clock::now();
@@ -419,6 +420,8 @@ int App::Run() {
       summary["keys"] = stats.keys;
       summary["pauses"] = stats.pauses;
       summary["keys_adrift"] = bot->KeysAdrift();
+      summary["continues"] = stats.continues;
+      summary["gifts"] = stats.gifts;
       summary["end"] = stats.end;
       // Creatures by kind and the group's cube deaths by cause.
       const CreatureTally& tally = CreatureTally::Main();

@@ -16,8 +16,9 @@ namespace {
 // Stages in use; a freed one is handed out again, so views pushed for every
 // run do not walk off into ever larger coordinates.
 std::vector<bool>& StageSlots() {
-  static std::vector<bool> slots;
-  return slots;
+  // Never destroyed: panels destroyed during shutdown still hand their stage back.
+  static auto* slots = new std::vector<bool>;
+  return *slots;
 }
 
 }  // namespace

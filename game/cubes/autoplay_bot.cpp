@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
 #include "engine/input/input.h"
@@ -20,8 +21,10 @@
 #include "game/map/map.h"
 #include "game/map/map_utils.h"
 #include "game/presentation/utils.h"
+#include "game/ui/coin_ui.h"
 #include "game/ui/continue_ui.h"
 #include "game/ui/end_game_ui.h"
+#include "game/ui/gift_ui.h"
 #include "game/ui/preview_ui.h"
 #include "game/ui/in_game_ui.h"
 #include "game/ui/pause_ui.h"
@@ -35,22 +38,6 @@ namespace dapple {
 namespace {
 
 constexpr float kNoWay = -std::numeric_limits<float>::infinity();
-
-// Which button a player presses on each screen between runs.
-struct ViewButtonPath {
-  bool (*is)(StackableView*);
-  const char* button;
-};
-template <class T>
-bool IsView(StackableView* v) {
-  return dynamic_cast<T*>(v) != nullptr;
-}
-constexpr std::array<ViewButtonPath, 4> kBetweenRuns{{
-    {&IsView<ContinueUI>, "dialog/skipButton"},  // no coins spent, no videos watched
-    {&IsView<PauseUI>, "dialog/yesBar"},         // back to the run
-    {&IsView<EndGameUI>, "playButton"},
-    {&IsView<PreviewUI>, "startButton"},
-}};
 
 // The plan's picture of the cells ahead: what each holds and whether a cube stands there.
 struct Window {
@@ -212,28 +199,63 @@ bool AutoplayBot::ClickThroughViews() {
   if (top != watchedView_.Get()) {
     watchedView_ = top;
     viewSeconds_ = 0;
+    viewChoice_ = -1;
   }
-  if (!top) return false;
-  const ViewButtonPath* entry = nullptr;
-  for (const ViewButtonPath& e : kBetweenRuns) {
-    if (e.is(top)) entry = &e;
-  }
-  if (!entry) return false;
+  if (!top || dynamic_cast<InGameUI*>(top)) return false;
   // Like a player, look at the screen a moment first; a press that does not land is tried again later.
   viewSeconds_ += engine::Time::unscaledDeltaTime();
   if (viewSeconds_ < kViewPatienceSeconds || !top->interactive()) return true;
-  viewSeconds_ = 0;
-  const std::string path = top->gameObject()->Path() + "/" + entry->button;
+  const std::string button = NextButton(top);
+  if (button.empty()) return true;  // waiting, as a player may
+  viewSeconds_ = kViewPatienceSeconds - kTapSeconds;
+  const std::string path = button == "." ? top->gameObject()->Path() : top->gameObject()->Path() + "/" + button;
+  if (button != lastButton_) engine::Log::Info("[Autoplay] presses " + path);
+  lastButton_ = button;
+  bool landed = false;
   if (!playThroughInput) {
-    engine::UiSystem::Main().ClickButton(path);
-    return true;
-  }
-  // A finger on the button's centre, next frame.
-  if (engine::GameObject* button = gameObject()->scene()->Find(path)) {
-    const engine::UiPlacement placement = engine::RectTransform::PlacementOf(*button);
+    landed = engine::UiSystem::Main().ClickButton(path);
+    if (landed && button == "dialog/coinContBar" && !top->popped()) landed = false;
+  } else if (engine::GameObject* target = gameObject()->scene()->Find(path);
+             target && target->activeInHierarchy()) {
+    // A finger on the button's centre, next frame.
+    const engine::UiPlacement placement = engine::RectTransform::PlacementOf(*target);
     queuedClicks_.push_back(placement.toWindow.Apply(placement.rect.center()));
+    landed = true;
+  }
+  if (landed) {
+    // Both are chosen only when the coins are there, so the press buys.
+    if (button == "dialog/coinContBar") ++stats_.continues;
+    if (button == "bannerLayout/cubeForCoinsBar") ++stats_.gifts;
   }
   return true;
+}
+
+std::string AutoplayBot::NextButton(StackableView* top) {
+  PlayerData* profile = PlayerData::Inst();
+  if (dynamic_cast<PreviewUI*>(top)) return "startButton";
+  if (dynamic_cast<PauseUI*>(top)) return "dialog/yesBar";  // back to the run
+  if (dynamic_cast<ContinueUI*>(top)) {
+    // Decided once per offer: continue for coins when they are there (now and then), else skip or wait it out.
+    if (viewChoice_ < 0) viewChoice_ = engine::Random::Global().Range(0, 4);
+    if (profile->coinCount.val() >= ContinueUI::kContinuePrice && viewChoice_ < 2) return "dialog/coinContBar";
+    if (viewChoice_ == 3) return "";  // lets the countdown run out
+    return "dialog/skipButton";
+  }
+  if (auto* end = dynamic_cast<EndGameUI*>(top)) {
+    if (!end->offersShown) return "";
+    engine::GameObject* free = end->freeCoinsBar.Get();
+    if (free && free->activeInHierarchy() && end->freeCoinClick < end->freeCoinMax) return "bannerLayout/freeCoinsBar";
+    engine::GameObject* enough = end->enoughCoins.Get();
+    if (enough && enough->activeInHierarchy() && profile->coinCount.val() >= profile->freeCubePrice())
+      return "bannerLayout/cubeForCoinsBar";
+    return "playButton";
+  }
+  if (auto* gift = dynamic_cast<GiftUI*>(top)) {
+    if (!gift->opened) return ".";  // taps the box open
+    return "startButton";
+  }
+  if (auto* coins = dynamic_cast<CoinUI*>(top)) return coins->payoutDone ? "Start" : "";
+  return "";
 }
 
 // --- Playing ---------------------------------------------------------------------

@@ -2,9 +2,11 @@
 // the controls a player has and nothing else: the controller's left, right
 // and forward presses, and the views' buttons clicked through the UI. It
 // reads the map a few rows ahead, steers around trees, trunks, water and
-// nail boards, goes for flowers, keys and waiting cubes, and after a run
-// skips the continue offer, presses play on the end-of-run view and start
-// on the preview. It counts what it played for the app's exit summary.
+// nail boards, goes for flowers, keys and waiting cubes. Between runs it goes
+// through the screens the way a player does: waits out, skips or pays the
+// continue offer, takes the free coins, buys a gift cube when it can and
+// opens it, plays again and starts on the preview. It counts what it played
+// for the app's exit summary.
 #pragma once
 
 #include <string>
@@ -58,6 +60,8 @@ class AutoplayBot : public engine::Component {
     int boosters = 0;       // "boosters": boosters picked up
     int keys = 0;           // "keys": keys picked
     int pauses = 0;         // "pauses": pauses taken and resumed through the HUD
+    int continues = 0;      // "continues": runs continued for coins
+    int gifts = 0;          // "gifts": gift cubes bought on the end-of-run screen
     std::string end = "none";  // "end": how the last run ended: none, running, fell, died, exit
   };
   const Statistics& Stats() const { return stats_; }
@@ -80,6 +84,8 @@ class AutoplayBot : public engine::Component {
   void ReleaseTap();
   void WatchRun();
   bool ClickThroughViews();
+  // The button (path under the view, "." for the view itself) a player presses next; empty to wait.
+  std::string NextButton(StackableView* top);
   void PlayRun();
   // True while a pause the bot took is on (nothing else is pressed then).
   bool PauseNowAndThen(StackableView* hud);
@@ -116,6 +122,9 @@ class AutoplayBot : public engine::Component {
   // Views.
   engine::Ref<StackableView> watchedView_;
   float viewSeconds_ = 0;
+  int viewChoice_ = -1;
+  std::string lastButton_;  // what the bot chose to do on the current view
+  static constexpr float kTapSeconds = 0.1f;  // between presses on the same view
 
   // The run being watched.
   bool wasRunning_ = false;

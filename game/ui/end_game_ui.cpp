@@ -201,8 +201,11 @@ void EndGameUI::OnClickConfig() {
 }
 
 void EndGameUI::OnClickShare() {
+  // The picture is the screen as the player sees it, kept in the game's own folder.
+  const std::string picture = (engine::AppServices::Main().PersistentDataPath() / kSharePicture).string();
+  const bool captured = engine::Renderer::Main().CaptureScreenshot(picture);
   ViewServices& services = ViewServices::Main();
-  if (services.share) services.share(kShareText, "", "");
+  if (services.share) services.share(kShareText, captured ? picture : std::string(), "");
 }
 
 engine::Button* EndGameUI::FreeCoinsButton() {

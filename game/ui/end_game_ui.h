@@ -27,6 +27,7 @@ class EndGameUI : public StackableView {
   static inline const std::string kVideoPlacement = "video_coin";
   static inline const std::string kContinuePlacement = "continue";
   static inline const std::string kShareText = "Dapple Dash is awesome. Check it out!";
+  static inline const std::string kSharePicture = "end_of_run.png";
 
   engine::Ref<engine::Text> finalScore;
   engine::Ref<engine::Text> highestScore;

@@ -4,8 +4,12 @@
 
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
+#include "engine/tween/tween_service.h"
 #include "engine/l10n/localization.h"
 #include "game/core/func_runner.h"
+#include "game/cubes/cube.h"
 #include "game/cubes/cube_spec.h"
 #include "game/data/player_data.h"
 #include "game/presentation/anim_lib.h"
@@ -47,7 +51,22 @@ engine::Routine GiftUI::OnStackPopAnimated() {
 }
 
 void GiftUI::Update() {
-  if (engine::GameObject* box = giftBox.Get()) box->transform().Rotate({0, angular * engine::Time::deltaTime(), 0});
+  const float turn = angular * engine::Time::deltaTime();
+  if (engine::GameObject* box = giftBox.Get()) box->transform().Rotate({0, turn, 0});
+  if (engine::GameObject* cube = shownCube.Get()) cube->transform().Rotate({0, kStartAngular * engine::Time::deltaTime(), 0});
+}
+
+void GiftUI::ShowGiftCube() {
+  engine::GameObject* box = giftBox.Get();
+  engine::Transform* stage = box ? box->transform().parent() : nullptr;
+  if (!stage || shownCube.Get()) return;
+  engine::GameObject* model = engine::Resources::Instantiate("Cubes/" + giftCubeResId, stage);
+  if (!model) return;
+  // Only a model: the gameplay component must not roll, listen or count.
+  if (Cube* gameplay = model->GetComponent<Cube>()) model->scene()->Destroy(gameplay);
+  model->transform().SetLocalPosition(box->transform().localPosition() + engine::Vec3(0, kShownCubeLift, 0));
+  model->transform().SetLocalRotation(engine::math::Euler({-15, 180, 0}));
+  shownCube = model;
 }
 
 void GiftUI::OnTap() {
@@ -58,9 +77,26 @@ void GiftUI::OnTap() {
   opened = true;
   PlayViewSound(kWoopSound);
   if (engine::ParticleSystem* burst = openPars.Get()) burst->Play();
-  if (engine::GameObject* box = giftBox.Get()) box->SetActive(false);
+  if (engine::GameObject* box = giftBox.Get()) {
+    ThrowLid(*box);
+    box->SetActive(false);
+  }
   if (engine::GameObject* h = hand.Get()) h->SetActive(false);
   PromptShare();
+}
+
+void GiftUI::ThrowLid(engine::GameObject& box) {
+  // The lid leaves the box as it vanishes: up, over and away in a turn.
+  engine::GameObject* lid = box.Find(kLidName);
+  engine::Transform* stage = box.transform().parent();
+  if (!lid || !stage) return;
+  lid->transform().SetParent(stage, true);
+  engine::Transform& t = lid->transform();
+  engine::TweenService& tweens = engine::TweenService::Main();
+  tweens.MoveLocal(t, t.localPosition() + engine::Vec3(0.2f, 0.6f, -0.3f), kLidSeconds).SetEase(engine::Ease::OutQuad).SetTarget(lid);
+  tweens.RotateLocalEuler(t, engine::Vec3(-120, 200, 40), kLidSeconds, engine::RotateMode::FastBeyond360).SetTarget(lid);
+  tweens.Scale(t, 0.0f, kLidSeconds).SetEase(engine::Ease::InQuad).SetTarget(lid);
+  engine::Destroy(lid, kLidSeconds);
 }
 
 void GiftUI::PromptShare() {
@@ -70,7 +106,8 @@ void GiftUI::PromptShare() {
   };
   ViewServices& services = ViewServices::Main();
   if (services.openShareCard && services.openShareCard(giftCubeResId, back)) return;
-  // No share card: the gift is shown here, with the way on to the next run.
+  // No share card: the gift is shown here, turning where the box was, with the way on to the next run.
+  ShowGiftCube();
   if (const CubeSpec* spec = CubeSpec::Find(giftCubeResId)) {
     if (engine::Text* label = giftName.Get()) {
       label->gameObject()->SetActive(true);

@@ -21,6 +21,9 @@ class GiftUI : public StackableView {
   static constexpr float kMaxAngular = 720.0f;
   static constexpr int kTapsToOpen = 5;
   static constexpr float kShareDelaySeconds = 0.1f;
+  static constexpr float kLidSeconds = 0.6f;
+  static constexpr float kShownCubeLift = 0.35f;  // model units: the cube stands where the box's middle was
+  static constexpr const char* kLidName = "lid";  // the box's child that flies off when it opens
 
   engine::Ref<engine::GameObject> giftBox;
   engine::Ref<engine::GameObject> playButton;
@@ -34,6 +37,7 @@ class GiftUI : public StackableView {
   int clickCount = 0;
   std::string giftCubeResId;
   bool opened = false;
+  engine::Ref<engine::GameObject> shownCube;  // the cube won, shown when no share card opens
 
   void OnStackPush() override;
   engine::Routine OnStackPushAnimated() override;
@@ -45,6 +49,10 @@ class GiftUI : public StackableView {
   void OnTap();
   void PromptShare();
   void OnClickStart();
+
+ private:
+  void ThrowLid(engine::GameObject& box);
+  void ShowGiftCube();
 };
 
 }  // namespace dapple

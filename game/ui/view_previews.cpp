@@ -24,8 +24,17 @@ std::shared_ptr<GameSession> SampleSession() {
 
 std::vector<ViewPreview> Defaults() {
   std::vector<ViewPreview> t;
-  t.push_back({"Preview", [] {}});
-  t.push_back({"Loading", [] { UIManager::Inst()->PushView<LoadingUI>(UIPushFlags::NONE); }});
+  t.push_back({"Preview", [] {
+                 // With a sample video ready the trial offer can show; it is a coin toss, so try a few times.
+                 UIManager* ui = UIManager::Inst();
+                 for (int i = 0; i < 16; ++i) {
+                   ui->PopAllViews();
+                   PreviewUI* view = ui->PushView<PreviewUI>(UIPushFlags::NONE);
+                   if (view && view->trialCubeBanner.Get() && view->trialCubeBanner->activeSelf()) break;
+                 }
+               }});
+  // The loading view goes on to a new preview by itself within half a second.
+  t.push_back({"Loading", [] { UIManager::Inst()->PushView<LoadingUI>(UIPushFlags::NONE); }, 12});
   t.push_back({"Continue", [] {
                  ViewServices& s = ViewServices::Main();
                  UIManager::Inst()->PopAllViews();
@@ -43,6 +52,14 @@ std::vector<ViewPreview> Defaults() {
                  ui->ShowBackground();
                  ui->PushView<GiftUI>(UIPushFlags::NONE);
                }});
+  // The box just opened: the lid in flight, the burst and the way on.
+  t.push_back({"GiftOpened", [] {
+                 UIManager* ui = UIManager::Inst();
+                 ui->PopAllViews();
+                 ui->ShowBackground();
+                 if (GiftUI* view = ui->PushView<GiftUI>(UIPushFlags::NONE))
+                   for (int tap = 0; tap < GiftUI::kTapsToOpen; ++tap) view->OnTap();
+               }, 15});
   t.push_back({"Coin", [] {
                  UIManager* ui = UIManager::Inst();
                  ui->PopAllViews();
@@ -59,13 +76,14 @@ std::vector<ViewPreview>& ViewPreviews::table() {
   return t;
 }
 
-void ViewPreviews::Add(std::string name, std::function<void()> open) {
+void ViewPreviews::Add(std::string name, std::function<void()> open, int settleFrames) {
   for (ViewPreview& p : table())
     if (p.name == name) {
       p.open = std::move(open);
+      p.settleFrames = settleFrames;
       return;
     }
-  table().push_back({std::move(name), std::move(open)});
+  table().push_back({std::move(name), std::move(open), settleFrames});
 }
 
 const ViewPreview* ViewPreviews::Find(const std::string& name) {
@@ -80,6 +98,15 @@ std::string ViewPreviews::Names() {
   return out;
 }
 
+void ViewPreviews::ApplySampleServices() {
+  // Sample adverts: always ready, always watched to the end.
+  ViewServices& s = ViewServices::Main();
+  s.isRewardVideoReady = [](const std::string&) { return true; };
+  s.showRewardVideo = [](const std::string&, std::function<void(bool)> done) {
+    if (done) done(true);
+  };
+}
+
 void ViewPreviews::ApplySampleProfile() {
   PlayerData* profile = PlayerData::Inst();
   profile->coinCount.set(350);
@@ -88,6 +115,11 @@ void ViewPreviews::ApplySampleProfile() {
   profile->highestScore.set(84);
   const std::vector<CubeSpec>& catalog = CubeSpec::table();
   for (size_t i = 0; i < catalog.size() && i < 3; ++i) profile->MarkCubeOwned(catalog[i].resId);
+}
+
+bool ViewPreviewer::settled() const {
+  const ViewPreview* preview = ViewPreviews::Find(viewName);
+  return framesSinceOpened >= (preview ? preview->settleFrames : 0);
 }
 
 void ViewPreviewer::Update() {
@@ -106,6 +138,7 @@ void ViewPreviewer::Update() {
   UIManager* ui = UIManager::Inst();
   if (!ui->stack || !dynamic_cast<PreviewUI*>(ui->stack->topView())) return;
   engine::Log::Info("[ViewPreview] opening " + viewName);
+  ViewPreviews::ApplySampleServices();
   preview->open();
   framesSinceOpened = 0;
 }

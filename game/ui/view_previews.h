@@ -14,17 +14,20 @@ namespace dapple {
 struct ViewPreview {
   std::string name;
   std::function<void()> open;
+  int settleFrames = 150;  // frames after opening until the screen is worth a picture
 };
 
 class ViewPreviews {
  public:
   // The known previews, in the order README lists them.
   static std::vector<ViewPreview>& table();
-  static void Add(std::string name, std::function<void()> open);
+  static void Add(std::string name, std::function<void()> open, int settleFrames = 150);
   static const ViewPreview* Find(const std::string& name);
   static std::string Names();  // "Preview, Continue, ..."
   // A profile that shows every offer: coins, games played, some cubes owned.
   static void ApplySampleProfile();
+  // Services of a sample session: reward videos ready and watched to the end.
+  static void ApplySampleServices();
 };
 
 // Waits until the game shows its preview, then opens the named screen.
@@ -33,6 +36,8 @@ class ViewPreviewer : public engine::Component {
   std::string viewName;
   int framesSinceOpened = -1;  // -1 until opened
   bool failed = false;
+  // Opened and given its time to settle (entrance animations, a pay-out).
+  bool settled() const;
 
   void Update() override;
 };

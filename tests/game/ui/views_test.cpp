@@ -16,6 +16,8 @@
 #include "game/core/game_event_manager.h"
 #include "game/session/game_session.h"
 #include "game/ui/views.h"
+#include "engine/ui/ui_model_view.h"
+#include "game/cubes/cube.h"
 #include "views_fixture.h"
 
 namespace ui_test {
@@ -71,6 +73,19 @@ TEST_F(ViewsTest, LoadingTextCountsOneToThreeDots) {
   Frames(12);  // 0.2 s at half speed: time 0.1, two dots
   EXPECT_NEAR(view->time, 0.1f, 1e-4f);
   EXPECT_EQ(Label("UIRoot/LoadingUI/loadingText"), "Loading..");
+}
+
+TEST_F(ViewsTest, LoadingCubeTurnsInsideAModelPanel) {
+  ViewServices::Main().warmMapPools = [] { return Routine(); };
+  LoadingUI* view = manager->PushView<LoadingUI>(UIPushFlags::NONE);
+  GameObject* cube = view->cube.Get();
+  ASSERT_NE(cube, nullptr) << "a catalog cube is shown";
+  EXPECT_EQ(cube->GetComponent<Cube>(), nullptr) << "a model only";
+  EXPECT_NE(cube->GetComponentInParent<UiModelView>(), nullptr) << "drawn by a model panel of the view";
+  const Vec3 before = cube->transform().localRotation() * math::kForward;
+  Frames(15);  // a quarter of a second: a quarter turn
+  const Vec3 after = cube->transform().localRotation() * math::kForward;
+  EXPECT_NEAR(glm::dot(before, after), 0.0f, 0.05f);
 }
 
 struct KeysOfferCase {
