@@ -42,6 +42,17 @@ std::vector<ViewPreview> Defaults() {
                  if (ContinueUI* view = UIManager::Inst()->PushView<ContinueUI>(UIPushFlags::NONE))
                    view->Init(PlayerData::Inst()->activeCubeResId.val());
                }});
+  // Too few coins for the continue: why, and the coin packs.
+  t.push_back({"ContinueShort", [] {
+                 ViewServices& s = ViewServices::Main();
+                 UIManager::Inst()->PopAllViews();
+                 if (s.startGameSession) s.startGameSession();
+                 PlayerData::Inst()->coinCount.set(120);
+                 if (ContinueUI* view = UIManager::Inst()->PushView<ContinueUI>(UIPushFlags::NONE)) {
+                   view->Init(PlayerData::Inst()->activeCubeResId.val());
+                   view->OnClickCoin();
+                 }
+               }, 60});
   t.push_back({"EndGame", [] {
                  UIManager::Inst()->PopAllViews();
                  if (EndGameUI* view = UIManager::Inst()->PushView<EndGameUI>(UIPushFlags::NONE)) view->Init(SampleSession());
