@@ -1,8 +1,6 @@
 // Shared creature helpers and the tally.
 #include "game/actors/creature_common.h"
 
-#include <unordered_map>
-
 #include "engine/audio/audio_clips.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
@@ -43,12 +41,8 @@ engine::GameObject* PlayEffect(const std::string& path, const Vec3& position, fl
 }
 
 engine::AudioClip* Clip(const std::string& path) {
-  static std::unordered_map<std::string, engine::AudioClip*> loaded;
-  auto it = loaded.find(path);
-  if (it != loaded.end()) return it->second;
-  engine::AudioClip* clip = engine::AudioClips::Load(path);
-  loaded.emplace(path, clip);
-  return clip;
+  // The clip library caches (failures too) and owns the clips.
+  return path.empty() ? nullptr : engine::AudioClips::Load(path);
 }
 
 void PlayClip(engine::AudioClip* clip) {

@@ -40,7 +40,7 @@ engine::GameObject* PlayEffect(const std::string& path, const engine::Vec3& posi
 
 // Through the audio manager at volume 1; nothing for a missing clip.
 void PlayClip(engine::AudioClip* clip);
-// A clip by resource path, loaded once and kept.
+// A clip by resource path (cached by the clip library); null when missing.
 engine::AudioClip* Clip(const std::string& path);
 
 // The horizontal look from `from` towards `to`; identity-free callers check the length first.

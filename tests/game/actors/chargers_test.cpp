@@ -150,6 +150,23 @@ TEST_F(ChargerTest, AScorpionChargeStopsShortOfATree) {
   EXPECT_EQ(s->Cell(), cell + IntVec2(0, -1));
 }
 
+TEST_F(ChargerTest, TreesTrunksAndScorpionsStopAChargeButNothingElseDoes) {
+  struct Case {
+    const char* path;  // what stands two cells ahead
+    bool stops;
+  };
+  const Vec3 from = kLeader.ToVector3(0.0f) + Vec3(-4, 0, 2);
+  for (const Case& c : {Case{"Floors/tree_01", true}, Case{"Floors/trunk_01", true}, Case{"Floors/scorpion", true},
+                        Case{"Floors/key", false}, Case{"Floors/flower_01_full", false}}) {
+    GameObject* o = Resources::Instantiate(c.path, &map->transform());
+    o->transform().SetPosition(from + Vec3(2, 0, 0));
+    const Vec3 target = ChargeTarget(from, Vec3(1, 0, 0), 4.0f, nullptr);
+    EXPECT_NEAR(target.x, from.x + (c.stops ? 1.0f : 4.0f), 1e-4f) << c.path;
+    Destroy(o);
+    Tick();
+  }
+}
+
 TEST_F(ChargerTest, ScorpionSpeedIsKeptAboveZero) {
   for (float speed : {0.0f, -3.0f}) {
     Scorpion* s = MakeScorpion(kLeader + IntVec2(-2, 2), speed);

@@ -29,7 +29,7 @@ class CreatureFixture : public map_test::LivingMapFixture {
 
   void WriteCreatureTemplates() {
     auto body = [](const std::string& name, const std::string& component, const std::string& child) {
-      return R"({"name": ")" + name + R"(", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.6, 0.5, 0.6]}, )" +
+      return R"({"name": ")" + name + R"(", "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 0.3, 0], "size": [0.6, 0.6, 0.6]}, )" +
              component + R"(], "children": [{"name": ")" + child + R"("}]})";
     };
     assets.Write("Floors/frog.json", body("frog", R"({"type": "Frog"})", "anchor"));
