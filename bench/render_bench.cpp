@@ -65,8 +65,9 @@ void BuildWindow(Scene& scene) {
   camera->backgroundColor = Color(0.62f, 0.80f, 0.92f, 1);
 }
 
-// renderScale <= 0 keeps the default settings.
-void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0) {
+// renderScale <= 0 keeps the default settings; shadowMap 0 turns shadows
+// off, a positive value sets the map's size, a negative one keeps the default.
+void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int shadowMap = -1) {
   Log::SetLevel(LogLevel::Warning);
   // The benchmark runs from the build folder; the assets sit next to this source.
   const char* assets = std::getenv("DD_ASSETS_DIR");
@@ -85,6 +86,8 @@ void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0) {
     Renderer::Main().InitNull(1280, 720);
   }
   if (renderScale > 0) Renderer::Main().settings().renderScale = renderScale;
+  if (shadowMap == 0) Renderer::Main().settings().shadows = false;
+  if (shadowMap > 0) Renderer::Main().settings().shadowMapSize = shadowMap;
   {
     Scene scene;
     Scene::SetActive(&scene);
@@ -120,7 +123,13 @@ void BM_RenderTileWindowGlScale(benchmark::State& state) {
   RenderWindow(state, true, static_cast<float>(state.range(0)) / 100.0f);
 }
 
+// What the shadows cost: without them (0), and with maps of several sizes.
+void BM_RenderTileWindowGlShadows(benchmark::State& state) {
+  RenderWindow(state, true, 0, static_cast<int>(state.range(0)));
+}
+
 BENCHMARK(BM_RenderTileWindowGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderTileWindowGlShadows)->Arg(0)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlScale)->Arg(100)->Arg(75)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowNull)->Unit(benchmark::kMillisecond);
 

@@ -145,7 +145,9 @@ void Scene::RunPhase(PhaseList& list) {
     Component* c = list.entries[i].component;
     if (!Runs(c)) continue;
     (c->*Callback)();
-    if (c->idlePhases_ & list.phase) list.Remove(c);
+    // A component destroyed meanwhile (a scene cleared from a callback) has
+    // left a hole here: only a listed one is looked at again.
+    if (list.entries[i].component == c && (c->idlePhases_ & list.phase)) list.Remove(c);
   }
 }
 
