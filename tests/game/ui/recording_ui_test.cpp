@@ -137,7 +137,7 @@ TEST_F(RecordOverlayTemplateTest, TheOverlayOfTheInterfaceRecordsThroughItsButto
 
 #include "engine/input/replay.h"
 #include "engine/platform/app_services.h"
-#include "game/ui/recorder_link.h"
+#include "game/ui/platform_link.h"
 
 namespace ui_test {
 
@@ -150,12 +150,14 @@ class RecordingLinkTest : public RecordingUiTest {
     savedData = AppServices::Main().PersistentDataPath();
     AppServices::Main().SetPersistentDataPath(profile.Path());
     RecordingManager::service = {};
-    ConnectRecording();
+    ConnectPlatformViews();
     Frames(1);  // the manager's Start asks its service whether it is ready
   }
   void TearDown() override {
     ReplayWriter::Main().Stop();
     RecordingManager::service = savedService;
+    NativeShare::onSaved = nullptr;
+    TolvaPlugin::showRestoreHint = nullptr;
     AppServices::Main().SetPersistentDataPath(savedData);
     RecordingUiTest::TearDown();
   }

@@ -440,3 +440,30 @@ TEST_F(ViewsTest, TheShopTheSettingsAndTheShareCardOpenFromTheOtherScreens) {
 }
 
 }  // namespace ui_test
+
+#include "game/sdk/platform_plugins.h"
+#include "game/ui/platform_link.h"
+
+namespace ui_test {
+
+TEST_F(ViewsTest, ASavedPictureAndAFinishedRestoreAreToldOnScreen) {
+  ConnectPlatformViews();
+  manager->PushView<PreviewUI>(UIPushFlags::NONE);
+  Frames(5);
+  NativeShare::onSaved("/home/player/Pictures/dappledash-share-1.png");
+  Frames(2);
+  EXPECT_NE(dynamic_cast<ModalHintUI*>(manager->stack->topView()), nullptr);
+  EXPECT_EQ(Label("UIRoot/ModalHintUI/panel/titleBar/Text"),
+            "Picture saved to /home/player/Pictures/dappledash-share-1.png");
+  ASSERT_TRUE(UiSystem::Main().ClickButton("UIRoot/ModalHintUI/panel/continueButton"));
+  Frames(20);
+  EXPECT_TRUE(TolvaPlugin::Dispatch("OnRestoreCompleted", ""));
+  Frames(2);
+  EXPECT_EQ(Label("UIRoot/ModalHintUI/panel/titleBar/Text"), "Your purchases have been restored.");
+  NativeShare::onSaved = nullptr;
+  TolvaPlugin::showRestoreHint = nullptr;
+  RecordingUI::SetRecorder(nullptr);
+  RecordingManager::service = {};
+}
+
+}  // namespace ui_test

@@ -1,7 +1,9 @@
-#include "game/ui/recorder_link.h"
+#include "game/ui/platform_link.h"
 
 #include "engine/core/log.h"
 #include "engine/input/replay.h"
+#include "engine/l10n/localization.h"
+#include "game/ui/modal_hint_ui.h"
 
 namespace dapple {
 
@@ -35,11 +37,16 @@ RecordingManager::Service ReplayRecordingService() {
   return service;
 }
 
-void ConnectRecording() {
+void ConnectPlatformViews() {
   static ManagerRecorder recorder;
   if (!RecordingManager::service.start) RecordingManager::service = ReplayRecordingService();
   RecordingUI::SetRecorder(&recorder);
   RecordingManager::Inst();  // its Start asks the service whether it can record
+  NativeShare::onSaved = [](const std::filesystem::path& saved) {
+    if (ModalHintUI* hint = ModalHintUI::Show("share_saved_to"))
+      hint->SetLocalizedText(engine::Localization::Main().Format("share_saved_to", saved.string()));
+  };
+  TolvaPlugin::showRestoreHint = [] { ModalHintUI::Show("restore_purchase"); };
 }
 
 }  // namespace dapple

@@ -1,7 +1,8 @@
-// The record overlay's recorder: the platform's recording manager. On the
-// desktop the manager records through the replay writer, so a recording is
-// the run's replay ("recording.replay" in the data folder), playable with
-// --replay.
+// The views' side of the platform services. The record overlay's recorder
+// is the platform's recording manager; on the desktop the manager records
+// through the replay writer, so a recording is the run's replay
+// ("recording.replay" in the data folder), playable with --replay. The share
+// and the store's restore tell the player on screen what they did.
 #pragma once
 
 #include "game/sdk/platform_plugins.h"
@@ -22,7 +23,8 @@ class ManagerRecorder : public Recorder {
 RecordingManager::Service ReplayRecordingService();
 
 // At start-up: the manager gets the replay service unless a platform set its
-// own, and the overlay reads the manager.
-void ConnectRecording();
+// own, the overlay reads the manager, a picture the desktop saved for sharing
+// is named in a hint, and a finished restore shows the "restore_purchase" hint.
+void ConnectPlatformViews();
 
 }  // namespace dapple
