@@ -23,8 +23,6 @@
 #include "game/map/res_keeper.h"
 #include "game/presentation/anim_lib.h"
 #include "game/presentation/audio_manager.h"
-#include "game/sdk/platform_plugins.h"
-#include "game/ui/modal_hint_ui.h"
 #include "game/ui/recording_ui.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/views.h"
@@ -38,8 +36,6 @@ void GameManager::Awake() {
   FindWorld();
   GameEventManager::Inst()->Init();
   if (engine::GameObject* root = ROOT.Get()) root->SetActive(false);
-  // The publisher's "restore completed" answer tells the player on top of whatever is open.
-  TolvaPlugin::showRestoreHint = [] { ModalHintUI::Show("restore_purchase"); };
 }
 
 void GameManager::FindWorld() {

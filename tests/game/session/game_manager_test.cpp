@@ -34,7 +34,6 @@
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_stack.h"
 #include "game/ui/views.h"
-#include "game/sdk/platform_plugins.h"
 
 using namespace engine;
 using namespace dapple;
@@ -111,14 +110,6 @@ TEST_F(GameSceneTest, StartFlowReachesThePreviewWithTheMapBuilt) {
   EXPECT_EQ(map->mapStage.size(), 4u);
   EXPECT_EQ(map->activeTiles.size(), 20u * 24u);
   EXPECT_TRUE(manager->ROOT->activeSelf());
-}
-
-TEST_F(GameSceneTest, ACompletedRestoreFromThePlatformShowsTheHintOverThePreview) {
-  Frames(300);
-  ASSERT_NE(Top<PreviewUI>(), nullptr);
-  EXPECT_TRUE(TolvaPlugin::Dispatch("OnRestoreCompleted", ""));
-  Frames(2);
-  EXPECT_NE(Top<ModalHintUI>(), nullptr);
 }
 
 TEST_F(GameSceneTest, ARunThroughItsTurningPoints) {
