@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
 #include "engine/input/input.h"
+#include "engine/ui/focus_navigator.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/session/game_manager.h"
@@ -255,6 +256,14 @@ std::string AutoplayBot::NextButton(StackableView* top) {
     return "startButton";
   }
   if (auto* coins = dynamic_cast<CoinUI*>(top)) return coins->payoutDone ? "Start" : "";
+  // Any other screen (the new cube's share card, a hint): leave it the way the back key would.
+  if (engine::FocusScope* scope = top->gameObject()->GetComponent<engine::FocusScope>()) {
+    if (engine::GameObject* back = scope->backButton.Get()) {
+      const std::string root = top->gameObject()->Path() + "/";
+      const std::string path = back->Path();
+      if (path.rfind(root, 0) == 0) return path.substr(root.size());
+    }
+  }
   return "";
 }
 
