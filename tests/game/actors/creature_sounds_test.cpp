@@ -1,5 +1,6 @@
 // What creatures sound like and when: the croak after a jump, the crush, the
-// bee's buzz, and the bunny king's landing (camera shake and heavy fall).
+// scorpion digging out, the bee's buzz, and the bunny king's landing (camera
+// shake and heavy fall).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "game/actors/bee.h"
 #include "game/actors/bunny_king.h"
 #include "game/actors/frog.h"
+#include "game/actors/scorpion.h"
 #include "game/cubes/game_camera.h"
 #include "game/presentation/audio_manager.h"
 
@@ -101,6 +103,19 @@ TEST_F(CreatureSoundTest, AFrogCroaksOnlyOnLandingAndACrushedOneSoundsItsCrush) 
     EXPECT_EQ(Playing(crush) - before, onScreen ? 1 : 0) << "on screen: " << onScreen;
     f->Crush();
     EXPECT_EQ(Playing(crush) - before, onScreen ? 1 : 0) << "a second crush is silent";
+  }
+}
+
+TEST_F(CreatureSoundTest, AScorpionDiggingOutIsHeardOnlyOnScreen) {
+  AudioClip* dirt = FakeClip("Sound/scorpion_dirt");
+  for (const bool onScreen : {true, false}) {
+    SetCameraOn(onScreen);
+    const int before = Playing(dirt);
+    auto* scorpion = Spawn<Scorpion>("scorpion", kLeader + IntVec2(onScreen ? 2 : -2, 3));
+    scorpion->dirtSound = dirt;
+    scorpion->Init(map, 2.0f);
+    Tick();
+    EXPECT_EQ(Playing(dirt) - before, onScreen ? 1 : 0) << "on screen: " << onScreen;
   }
 }
 
