@@ -52,6 +52,11 @@ void Bee::Update() {
   timer += dt;
   transform().SetPosition(transform().position() + velocity * dt);
   ApplyAlpha();
+  // One buzz as the bee comes into view announces it; bees crossing far off stay quiet.
+  if (!buzzed_ && Utils::IsInsideScreen(transform().position())) {
+    buzzed_ = true;
+    creature::PlayClip(creature::Clip(kBuzzSound));
+  }
   if (timer > moveDuration) {
     dead_ = true;
     engine::Destroy(gameObject());

@@ -26,6 +26,7 @@ class Bee : public Actor, public CubeContactTarget {
   static constexpr float kPulseSeconds = 0.25f;
   static constexpr float kMinSpeed = 1.5f;  // units per second; the map draws each bee's speed
   static constexpr float kMaxSpeed = 3.0f;
+  static constexpr const char* kBuzzSound = "Sound/bee_buzz";
 
   Bee() : Actor(ActorType::Bee) {}
 
@@ -42,6 +43,8 @@ class Bee : public Actor, public CubeContactTarget {
   // The fade's alpha now.
   float Alpha() const;
   bool dead() const { return dead_; }
+  // The buzz has sounded: once, when the bee first flies into view.
+  bool buzzed() const { return buzzed_; }
 
   void Update() override;
   void OnTriggerEnter(engine::Collider& other) override;
@@ -49,6 +52,7 @@ class Bee : public Actor, public CubeContactTarget {
  private:
   void ApplyAlpha();
   bool dead_ = false;
+  bool buzzed_ = false;
 };
 
 }  // namespace dapple

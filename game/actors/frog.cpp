@@ -126,6 +126,7 @@ class Frog::CrushedState : public State {
     if (engine::GameObject* v = frog.view.Get()) Tweens().KillAll(v);
     Tweens().ScaleY(frog.transform(), kCrushedHeight, kCrushedSeconds).SetEase(engine::Ease::OutExpo);
     frog.SetColliderEnabled(false);
+    frog.PlayFrogCrushedSound();
     CreatureTally::Main().Killed("frog");
     frog.DestroySelf(kCrushedLinger);
     return nullptr;

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/tween/tween_service.h"
 #include "engine/core/time.h"
 #include "engine/resources/component_registry.h"
 #include "engine/resources/resources.h"
@@ -120,16 +123,26 @@ void CreatureStage::Start() {
 }
 
 void CreatureStage::ParadeCube() {
-  // Every catalog cube in turn, then the twins' second cube.
+  // Every catalog cube in turn, then the twins' second cube, then the gift.
   std::vector<CubeSpec> parade = CubeSpec::table();
+  if (parade.empty()) return;
   if (const CubeSpec* first = CubeSpec::Find("gou01")) {
     CubeSpec twin = *first;
     twin.resId = "gou02";
     parade.push_back(twin);
   }
-  if (parade.empty()) return;
+  const size_t act = static_cast<size_t>(acts_ - 1) % (parade.size() + 1);
+  if (act == parade.size()) {
+    GiftAct();
+    return;
+  }
+  PutCube(parade[act]);
+  shownCube = parade[act].resId;
+}
+
+void CreatureStage::PutCube(const CubeSpec& spec) {
   if (Cube* old = leader_.Get()) engine::Destroy(old->gameObject());
-  const CubeSpec& spec = parade[static_cast<size_t>(acts_ - 1) % parade.size()];
+  leader_ = nullptr;
   GameObject* o = engine::Resources::Instantiate("Cubes/" + spec.resId);
   if (!o) return;  // the loader has said why
   o->transform().SetParent(&map_.Get()->transform(), true);
@@ -139,12 +152,53 @@ void CreatureStage::ParadeCube() {
   cube->Init(map_.Get(), spec);
   leader_ = cube;
   if (CubeController* controller = CubeController::Inst()) controller->leaderCube = cube;
-  shownCube = spec.resId;
+}
+
+void CreatureStage::GiftAct() {
+  if (Cube* old = leader_.Get()) engine::Destroy(old->gameObject());
+  leader_ = nullptr;
+  shownCube = kGiftAct;
+  // The box as the gift screen shows it: body and lid from the item models.
+  GameObject* box = GameObject::Create(*gameObject()->scene(), "gift_box", &map_.Get()->transform());
+  box->transform().SetPosition(At({0, -2}, 0.0f));
+  GameObject* body = GameObject::Create(*gameObject()->scene(), "body", &box->transform());
+  body->AddComponent<engine::MeshRenderer>()->SetModel("Items/gift_box");
+  GameObject* lid = GameObject::Create(*gameObject()->scene(), "lid", &box->transform());
+  lid->transform().SetLocalPosition(Vec3(0, kGiftLidHeight, 0));
+  lid->AddComponent<engine::MeshRenderer>()->SetModel("Items/gift_box_lid");
+  engine::TweenService::Main()
+      .RotateLocalEuler(box->transform(), Vec3(0, 720, 0), kGiftOpenSeconds, engine::RotateMode::FastBeyond360)
+      .SetEase(engine::Ease::InQuad)
+      .SetTarget(box);
+  giftBox_ = box;
+}
+
+void CreatureStage::OpenGift() {
+  GameObject* box = giftBox_.Get();
+  giftBox_ = nullptr;
+  if (!box) return;
+  if (GameObject* lid = box->Find("lid")) {
+    // Up, over and away, as on the gift screen.
+    lid->transform().SetParent(&map_.Get()->transform(), true);
+    engine::Transform& t = lid->transform();
+    engine::TweenService& tweens = engine::TweenService::Main();
+    tweens.Move(t, t.position() + Vec3(0.4f, 1.2f, -0.6f), kGiftLidSeconds).SetEase(engine::Ease::OutQuad).SetTarget(lid);
+    tweens.Scale(t, 0.0f, kGiftLidSeconds).SetEase(engine::Ease::InQuad).SetTarget(lid);
+    engine::Destroy(lid, kGiftLidSeconds);
+  }
+  engine::Destroy(box);
+  // Any catalog cube may come out of the box.
+  const std::vector<CubeSpec>& catalog = CubeSpec::table();
+  const CubeSpec& gift =
+      catalog[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int>(catalog.size())))];
+  PutCube(gift);
+  giftCube = gift.resId;
 }
 
 void CreatureStage::Update() {
   timer_ += engine::Time::deltaTime();
   if (creature == "cubes") {
+    if (giftBox_.Get() && timer_ > kGiftOpenSeconds) OpenGift();
     rollTimer_ += engine::Time::deltaTime();
     if (Cube* cube = leader_.Get(); cube && cube->IsIdle() && rollTimer_ > 0.35f) {
       rollTimer_ = 0;

@@ -14,6 +14,7 @@ namespace dapple {
 
 class Cube;
 class Map;
+struct CubeSpec;
 
 class CreatureStage : public engine::Component {
  public:
@@ -29,16 +30,27 @@ class CreatureStage : public engine::Component {
   Map* map() const { return map_.Get(); }
   Cube* leader() const { return leader_.Get(); }
   int acts() const { return acts_; }
-  std::string shownCube;  // the cube on parade ("cubes")
+  std::string shownCube;  // the cube on parade ("cubes"); kGiftAct while the gift box has the stage
+  std::string giftCube;   // the cube the gift box gave last
+  static constexpr const char* kGiftAct = "gift";
+  static constexpr float kGiftOpenSeconds = 0.8f;  // the box spins this long before its lid flies
+  static constexpr float kGiftLidHeight = 0.7f;
+  static constexpr float kGiftLidSeconds = 0.5f;
 
  private:
   void BuildPatch();
   void Act();
   void SetTile(IntVec2 offset, int type);
   void ParadeCube();
+  // The end-of-run gift: a spinning box whose lid flies off to let out a catalog cube.
+  void GiftAct();
+  void OpenGift();
+  // A cube of `spec` on the parade spot, held by the controller as the leader.
+  void PutCube(const CubeSpec& spec);
 
   engine::Ref<Map> map_;
   engine::Ref<Cube> leader_;
+  engine::Ref<engine::GameObject> giftBox_;
   float timer_ = 0;
   float rollTimer_ = 0;
   int acts_ = 0;

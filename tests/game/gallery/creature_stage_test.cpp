@@ -94,14 +94,30 @@ TEST_F(CreatureStageTest, EverySceneShowsItsCreatureActing) {
   }
 }
 
-TEST_F(CreatureStageTest, TheCubeParadeRollsEveryCubeInTurn) {
+TEST_F(CreatureStageTest, TheCubeParadeRollsEveryCubeInTurnAndEndsWithTheGift) {
   ASSERT_TRUE(Resources::BuildScene(scene, "cubes"));
   std::set<std::string> seen;
-  for (int i = 0; i < 19 * 3; ++i) {
+  bool boxSeen = false;
+  std::string outOfTheBox;  // the leader while the gift act rolls
+  for (int i = 0; i < 20 * 3; ++i) {
     loop.Run(50, 1.0 / 60);
-    if (auto* stage = scene.FindObjectOfType<CreatureStage>()) seen.insert(stage->shownCube);
+    auto* stage = scene.FindObjectOfType<CreatureStage>();
+    ASSERT_NE(stage, nullptr);
+    seen.insert(stage->shownCube);
+    if (stage->shownCube == CreatureStage::kGiftAct && stage->giftCube.empty()) {
+      boxSeen = boxSeen || scene.Find("gift_box") != nullptr;
+      EXPECT_EQ(stage->leader(), nullptr) << "the box has the stage until it opens";
+    }
+    if (stage->shownCube == CreatureStage::kGiftAct && !stage->giftCube.empty() && stage->leader()) {
+      outOfTheBox = stage->leader()->spec.resId;
+      EXPECT_EQ(scene.Find("gift_box"), nullptr) << "the opened box is gone";
+    }
   }
-  EXPECT_EQ(seen.size(), CubeSpec::table().size() + 1) << "the catalog and the twins' second cube";
+  EXPECT_EQ(seen.size(), CubeSpec::table().size() + 2) << "the catalog, the twins' second cube and the gift";
+  EXPECT_TRUE(boxSeen);
+  auto* stage = scene.FindObjectOfType<CreatureStage>();
+  EXPECT_NE(CubeSpec::Find(stage->giftCube), nullptr) << "a catalog cube came out of the box";
+  EXPECT_EQ(outOfTheBox, stage->giftCube) << "and rolls";
 }
 
 }  // namespace
