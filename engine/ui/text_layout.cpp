@@ -64,6 +64,19 @@ std::u32string DecodeUtf8(std::string_view s) {
 
 namespace {
 
+// Closing marks never start a line (a lone "。" or "!" under CJK text reads as
+// a fault); the break moves back one character instead.
+bool NoBreakBefore(char32_t cp) {
+  switch (cp) {
+    case U'!': case U'?': case U'.': case U',': case U':': case U';': case U')':
+    case U'\u3001': case U'\u3002': case U'\u300D': case U'\u300F': case U'\u3011': case U'\u30FC':
+    case U'\uFF01': case U'\uFF09': case U'\uFF0C': case U'\uFF0E': case U'\uFF1A': case U'\uFF1B': case U'\uFF1F':
+      return true;
+    default:
+      return false;
+  }
+}
+
 void RunOnce(const std::u32string& text, const TextLayoutSettings& settings, FontFace& face, bool rasterize,
              TextLayoutResult& out, bool allowRetry) {
   out.glyphs.clear();
@@ -99,7 +112,7 @@ void RunOnce(const std::u32string& text, const TextLayoutSettings& settings, Fon
       continue;
     }
     const bool blank = cp == U' ' || cp == U'\t';
-    if (IsWideCodepoint(cp) && i > lineStart) lastBreak = i;
+    if (IsWideCodepoint(cp) && i > lineStart && !NoBreakBefore(cp)) lastBreak = i;
     if (!blank && pen + advance[i] > maxWidth && i > lineStart) {
       // Break at the last opportunity, or inside the word when there is none.
       const size_t at = lastBreak > lineStart ? lastBreak : i;
@@ -109,7 +122,8 @@ void RunOnce(const std::u32string& text, const TextLayoutSettings& settings, Fon
       for (size_t j = at; j < i; ++j) pen += advance[j];
     }
     pen += advance[i];
-    if (blank || IsWideCodepoint(cp)) lastBreak = i + 1;
+    const bool closerNext = i + 1 < text.size() && NoBreakBefore(text[i + 1]);
+    if (blank || (IsWideCodepoint(cp) && !closerNext)) lastBreak = i + 1;
   }
   lines.push_back({lineStart, text.size(), widthOf(lineStart, text.size())});
 

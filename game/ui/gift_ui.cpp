@@ -7,6 +7,8 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/selectable.h"
 #include "engine/l10n/localization.h"
 #include "game/core/func_runner.h"
 #include "game/cubes/cube.h"
@@ -114,7 +116,12 @@ void GiftUI::PromptShare() {
       SetLabel(label, engine::Localization::Main().Format("gift_new_cube", engine::Localization::Main().Get(spec->name)));
     }
   }
-  if (engine::GameObject* button = startButton.Get()) button->SetActive(true);
+  if (engine::GameObject* button = startButton.Get()) {
+    button->SetActive(true);
+    // The box itself had the focus; a keyboard or pad player goes on from here.
+    if (engine::Selectable* control = button->GetComponent<engine::Selectable>())
+      engine::FocusNavigator::Main().Focus(control);
+  }
 }
 
 void GiftUI::OnClickStart() {

@@ -108,6 +108,23 @@ TEST_F(TextTest, WrapsAtSpacesAndBetweenCjkCharacters) {
   }
 }
 
+TEST_F(TextTest, AClosingMarkNeverStartsALine) {
+  // Five one-em characters fill the line; the mark takes the last one along with it.
+  for (const char* value : {"一二三四五。", "一二三四五！", "一二三四五!", "一二三四五、六"}) {
+    SCOPED_TRACE(value);
+    Text* t = Label(value, {201, 600});
+    const TextLayoutResult& r = t->layout();
+    ASSERT_EQ(r.lineCount, 2);
+    for (size_t i = 1; i < r.glyphs.size(); ++i) {
+      if (r.glyphs[i].line != r.glyphs[i - 1].line) {
+        EXPECT_EQ(r.glyphs[i].codepoint, U'五') << "the second line";
+      }
+    }
+    scene.Destroy(t->gameObject());
+    scene.EndFrame();
+  }
+}
+
 TEST_F(TextTest, NewlinesStartLines) {
   Text* t = Label("a\nb\n\nc");
   EXPECT_EQ(t->lineCount(), 4);

@@ -319,4 +319,19 @@ TEST_F(EndOfRunTest, OpenedGiftGoesOnThroughTheShareCardOrItsOwnStartButton) {
   EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
 }
 
+TEST_F(EndOfRunTest, GiftOpensAndGoesOnWithTheConfirmKeyAlone) {
+  ViewServices::Main().openShareCard = [](const std::string&, std::function<void()>) { return false; };
+  GiftUI* gift = manager->PushView<GiftUI>(UIPushFlags::NONE);
+  Frames(1);
+  auto confirm = [this] {
+    Frames(1, [] { engine::Input::ReportKey(engine::Key::Confirm, true); });
+    Frames(1, [] { engine::Input::ReportKey(engine::Key::Confirm, false); });
+  };
+  for (int press = 0; press < GiftUI::kTapsToOpen; ++press) confirm();
+  ASSERT_TRUE(gift->opened);
+  // The next press is for the way on, not one more tap on the open box.
+  confirm();
+  EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
+}
+
 }  // namespace ui_test
