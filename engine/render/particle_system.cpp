@@ -95,9 +95,10 @@ void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
 void ParticleAutoDestroy::LateUpdate() {
   if (!gameObject() || gameObject()->destroyRequested()) return;
-  std::vector<ParticleSystem*> systems;
-  gameObject()->GetComponentsInChildren<ParticleSystem>(systems);
-  for (ParticleSystem* system : systems)
+  // Asked every frame until the effect is over: the list keeps its storage.
+  systems_.clear();
+  gameObject()->GetComponentsInChildren<ParticleSystem>(systems_);
+  for (ParticleSystem* system : systems_)
     if (system->IsAlive()) return;
   Destroy(gameObject());
 }

@@ -73,6 +73,9 @@ class ParticleSystem : public Component {
 class ParticleAutoDestroy : public Component {
  public:
   void LateUpdate() override;
+
+ private:
+  std::vector<ParticleSystem*> systems_;
 };
 
 }  // namespace engine

@@ -15,30 +15,47 @@ namespace engine {
 namespace {
 
 constexpr int kAtlasWidth = 1024;
-constexpr int kAtlasStartHeight = 128;
+constexpr int kAtlasStartHeight = 64;
 constexpr int kAtlasMaxHeight = 2048;
 constexpr int kGlyphPadding = 1;  // keeps linear filtering from bleeding between glyphs
 
 TTF_Font* AsFont(void* f) { return static_cast<TTF_Font*>(f); }
 
+// Every face shares one open font (a CJK font costs the better part of a
+// megabyte of FreeType tables per open) and sets its pixel size before use.
+void* selectedFont = nullptr;
+int selectedSize = 0;
+
 }  // namespace
 
 FontFace::FontFace(int pixelSize, void* ttfFont) : pixelSize_(pixelSize), font_(ttfFont) {
-  if (font_) {
+  if (font_ && Select()) {
     ascent_ = static_cast<float>(TTF_FontAscent(AsFont(font_)));
     lineHeight_ = static_cast<float>(TTF_FontHeight(AsFont(font_)));
   } else {
+    font_ = nullptr;
     ascent_ = pixelSize * 0.8f;
     lineHeight_ = pixelSize * 1.2f;
   }
   atlas_.SetName("GlyphAtlas" + std::to_string(pixelSize));
-  atlas_.Resize(kAtlasWidth, kAtlasStartHeight);
+  // A blank texel until the first glyph: faces only measured cost no atlas.
+  atlas_.Resize(1, 1);
 }
 
-FontFace::~FontFace() {
-  // TTF_CloseFont after TTF_Quit would crash; the library never quits TTF while faces live.
-  if (font_) TTF_CloseFont(AsFont(font_));
+FontFace::~FontFace() = default;
+
+bool FontFace::Select() {
+  if (selectedFont == font_ && selectedSize == pixelSize_) return true;
+  if (TTF_SetFontSize(AsFont(font_), pixelSize_) != 0) {
+    selectedFont = nullptr;
+    return false;
+  }
+  selectedFont = font_;
+  selectedSize = pixelSize_;
+  return true;
 }
+
+void FontLibrary::ForgetSelection() { selectedFont = nullptr; }
 
 const FontFace::Glyph& FontFace::Metrics(char32_t cp) {
   auto it = glyphs_.find(cp);
@@ -46,7 +63,7 @@ const FontFace::Glyph& FontFace::Metrics(char32_t cp) {
   Glyph g;
   ++FontLibrary::Main().MutableStats().glyphMetricsLoaded;
   int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-  if (font_ && TTF_GlyphIsProvided32(AsFont(font_), cp) &&
+  if (font_ && Select() && TTF_GlyphIsProvided32(AsFont(font_), cp) &&
       TTF_GlyphMetrics32(AsFont(font_), cp, &minX, &maxX, &minY, &maxY, &advance) == 0) {
     g.provided = true;
     g.advance = static_cast<float>(advance);
@@ -62,7 +79,7 @@ const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
   Glyph& g = glyphs_[cp];
   if (g.rasterized) return g;
   g.rasterized = true;
-  if (!g.provided || !font_ || cp == U'\n' || cp == U'\t') return g;
+  if (!g.provided || !font_ || cp == U'\n' || cp == U'\t' || !Select()) return g;
 
   SDL_Surface* surface = TTF_RenderGlyph32_Blended(AsFont(font_), cp, SDL_Color{255, 255, 255, 255});
   ++FontLibrary::Main().MutableStats().glyphsRasterized;
@@ -130,6 +147,7 @@ const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
 bool FontFace::Place(int w, int h, int& x, int& y) {
   const int pw = w + kGlyphPadding, ph = h + kGlyphPadding;
   if (pw > kAtlasWidth || ph > kAtlasMaxHeight) return false;
+  if (atlas_.width() != kAtlasWidth) atlas_.Resize(kAtlasWidth, kAtlasStartHeight);
   if (shelfX_ + pw > kAtlasWidth) {  // next shelf
     shelfY_ += shelfHeight_;
     shelfX_ = 0;
@@ -167,6 +185,7 @@ FontLibrary& FontLibrary::Main() {
 
 void FontLibrary::SetFontFile(std::string path, int faceIndex) {
   faces_.clear();
+  CloseShared();
   path_ = std::move(path);
   faceIndex_ = faceIndex;
   tried_ = false;
@@ -179,6 +198,13 @@ bool FontLibrary::available() {
     TryOpen();
   }
   return !openedPath_.empty();
+}
+
+void FontLibrary::CloseShared() {
+  // TTF_CloseFont after TTF_Quit would crash; the library never quits TTF while a font is open.
+  if (shared_) TTF_CloseFont(AsFont(shared_));
+  shared_ = nullptr;
+  ForgetSelection();
 }
 
 bool FontLibrary::TryOpen() {
@@ -207,7 +233,8 @@ bool FontLibrary::TryOpen() {
     Log::Warning("UI text: cannot open font '" + path + "' (" + TTF_GetError() + "); text shows no glyphs");
     return false;
   }
-  TTF_CloseFont(probe);
+  shared_ = probe;
+  ForgetSelection();
   openedPath_ = path;
   openedIndex_ = index;
   Log::Debug("UI text: font '" + path + "' face " + std::to_string(index));
@@ -229,11 +256,13 @@ FontFace& FontLibrary::Face(int bucket) {
   if (it != faces_.end()) return *it->second;
   TTF_Font* font = nullptr;
   if (available()) {
-    font = TTF_OpenFontIndex(openedPath_.c_str(), bucket, openedIndex_);
-    if (!font) Log::Warning("UI text: cannot open size " + std::to_string(bucket) + " (" + TTF_GetError() + ")");
-    else ++stats_.facesOpened;
+    font = AsFont(shared_);
+    ++stats_.facesOpened;
   }
   auto face = std::make_unique<FontFace>(bucket, font);
+  if (font && !face->hasFont()) {
+    Log::Warning("UI text: cannot set size " + std::to_string(bucket) + " (" + TTF_GetError() + ")");
+  }
   FontFace& ref = *face;
   faces_.emplace(bucket, std::move(face));
   return ref;

@@ -1,6 +1,6 @@
 // FontLibrary and FontFace: the UI's font (Noto Sans CJK, so Latin, Cyrillic,
-// Chinese, Japanese and Korean all render) opened through SDL_ttf at a few
-// pixel-size buckets, each with its own glyph atlas. Glyph metrics and bitmaps
+// Chinese, Japanese and Korean all render) opened once through SDL_ttf and
+// set to a few pixel-size buckets, each with its own glyph atlas. Glyph metrics and bitmaps
 // are cached: measuring text never rasterises, and a glyph is rasterised once
 // per bucket. Without SDL_ttf or a font file, faces report fixed metrics and
 // no bitmaps, so layout still works headless.
@@ -49,9 +49,11 @@ class FontFace {
  private:
   bool Place(int width, int height, int& x, int& y);
   void ClearAtlas();
+  // Sets the shared font to this face's size; false if the font refuses it.
+  bool Select();
 
   int pixelSize_;
-  void* font_;  // TTF_Font, kept out of this header
+  void* font_;  // the library's shared TTF_Font (not owned), kept out of this header
   float ascent_ = 0;
   float lineHeight_ = 0;
   std::unordered_map<char32_t, Glyph> glyphs_;
@@ -93,6 +95,8 @@ class FontLibrary {
  private:
   FontLibrary() = default;
   bool TryOpen();
+  void CloseShared();
+  static void ForgetSelection();
 
   std::string path_ = kDefaultFontPath;
   int faceIndex_ = kDefaultFaceIndex;
@@ -100,6 +104,7 @@ class FontLibrary {
   int openedIndex_ = 0;
   bool tried_ = false;
   bool ttfReady_ = false;
+  void* shared_ = nullptr;  // TTF_Font every face draws with
   std::unordered_map<int, std::unique_ptr<FontFace>> faces_;
   Stats stats_;
 };

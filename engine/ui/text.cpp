@@ -40,27 +40,35 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
       result_.atlasGeneration == result_.face->generation()) {
     return result_;
   }
-  Key key{text, fontSize, minFontSize, lineSpacing, alignment, wrap, bestFit, rect, bucket, mainFace.generation()};
-  if (!hasLayout_ || key.text != key_.text) decoded_ = DecodeUtf8(text);
+  if (!hasLayout_ || key_.text != text) {
+    DecodeUtf8(text, decoded_);
+    key_.text.assign(text);  // into the key's own storage: a changing counter allocates nothing
+  }
 
   TextLayoutSettings settings{fontSize, rect, alignment, wrap, lineSpacing};
   if (bestFit) {
     // Measure downwards one unit at a time; only the chosen size gets rasterised.
     const float smallest = std::max(1.0f, std::min(minFontSize, fontSize));
     float size = fontSize;
-    TextLayoutResult measured;
     while (size > smallest) {
       settings.fontSize = size;
-      TextLayout::Run(decoded_, settings, fonts.Face(FontLibrary::BucketFor(size * scale)), false, measured);
-      if (measured.fits) break;
+      TextLayout::Run(decoded_, settings, fonts.Face(FontLibrary::BucketFor(size * scale)), false, measured_);
+      if (measured_.fits) break;
       size = std::max(smallest, size - 1.0f);
     }
     settings.fontSize = size;
   }
   FontFace& face = fonts.Face(FontLibrary::BucketFor(settings.fontSize * scale));
   TextLayout::Run(decoded_, settings, face, true, result_);
-  key.generation = mainFace.generation();
-  key_ = std::move(key);
+  key_.fontSize = fontSize;
+  key_.minFontSize = minFontSize;
+  key_.lineSpacing = lineSpacing;
+  key_.alignment = alignment;
+  key_.wrap = wrap;
+  key_.bestFit = bestFit;
+  key_.rect = rect;
+  key_.bucket = bucket;
+  key_.generation = mainFace.generation();
   hasLayout_ = true;
   return result_;
 }

@@ -61,6 +61,7 @@ class Text : public UiGraphic {
   bool hasLayout_ = false;
   std::u32string decoded_;
   TextLayoutResult result_;
+  TextLayoutResult measured_;  // best-fit trials, kept to reuse their storage
 };
 
 }  // namespace engine

@@ -16,6 +16,12 @@ bool IsWideCodepoint(char32_t cp) {
 
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
+  DecodeUtf8(s, out);
+  return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
@@ -59,7 +65,6 @@ std::u32string DecodeUtf8(std::string_view s) {
     out.push_back(cp);
     i += extra + 1;
   }
-  return out;
 }
 
 namespace {
@@ -77,6 +82,23 @@ bool NoBreakBefore(char32_t cp) {
   }
 }
 
+struct Line {
+  size_t begin, end;  // characters [begin, end), newline excluded
+  float width;        // trailing blanks excluded
+};
+
+// Scratch rows reused from one layout to the next, so laying out text that
+// changes every frame (a counter, a best-fit size) allocates nothing.
+struct Scratch {
+  std::vector<Line> lines;
+  std::vector<float> advance;
+};
+
+Scratch& ScratchBuffers() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
 void RunOnce(const std::u32string& text, const TextLayoutSettings& settings, FontFace& face, bool rasterize,
              TextLayoutResult& out, bool allowRetry) {
   out.glyphs.clear();
@@ -85,12 +107,12 @@ void RunOnce(const std::u32string& text, const TextLayoutSettings& settings, Fon
   const float k = face.pixelSize() > 0 ? settings.fontSize / face.pixelSize() : 0.0f;
   const float maxWidth = settings.wrap ? settings.rect.width : 1e30f;
 
-  struct Line {
-    size_t begin, end;  // characters [begin, end), newline excluded
-    float width;        // trailing blanks excluded
-  };
-  std::vector<Line> lines;
-  std::vector<float> advance(text.size(), 0.0f);
+  // The retry below runs after the last use of these, so it may reuse them too.
+  Scratch& scratch = ScratchBuffers();
+  std::vector<Line>& lines = scratch.lines;
+  std::vector<float>& advance = scratch.advance;
+  lines.clear();
+  advance.assign(text.size(), 0.0f);
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != U'\n') advance[i] = face.Metrics(text[i]).advance * k;
   }

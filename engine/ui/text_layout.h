@@ -24,6 +24,8 @@ enum class TextAlignment {
 bool IsWideCodepoint(char32_t cp);
 // Invalid sequences become U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
+// The same into `out`, reusing its storage.
+void DecodeUtf8(std::string_view text, std::u32string& out);
 
 struct TextLayoutSettings {
   float fontSize = 32;  // canvas units per em

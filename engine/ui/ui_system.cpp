@@ -119,12 +119,22 @@ void UiSystem::Reset() {
 
 std::vector<Canvas*> UiSystem::canvases() const {
   std::vector<Canvas*> out;
-  out.reserve(canvases_.size());
+  OrderCanvases(out);
+  return out;
+}
+
+void UiSystem::OrderCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
   for (const Ref<Canvas>& c : canvases_) {
     if (Canvas* canvas = c.Get(); CanvasUsable(canvas)) out.push_back(canvas);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-  return out;
+  // Insertion sort: stable, in place (no scratch buffer), and a handful of canvases.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* moving = out[i];
+    size_t j = i;
+    for (; j > 0 && moving->sortOrder < out[j - 1]->sortOrder; --j) out[j] = out[j - 1];
+    out[j] = moving;
+  }
 }
 
 void UiSystem::AddCanvas(Canvas* canvas) {
@@ -318,7 +328,9 @@ bool UiSystem::ClickButton(std::string_view path) {
 void UiSystem::BuildDrawList(UiDrawList& out) {
   out.Clear();
   UiMeshBuilder builder(out);
-  for (Canvas* canvas : canvases()) {
+  // Drawing adds no canvases, so the member list can be walked without a copy.
+  OrderCanvases(drawOrder_);
+  for (Canvas* canvas : drawOrder_) {
     auto visit = [&](GameObject& object, const NodeState& state) {
       if (state.alpha <= 0) return false;  // a faded-out subtree draws nothing
       builder.SetClip(state.clipped ? Vec4(state.clip.x, state.clip.y, state.clip.width, state.clip.height)

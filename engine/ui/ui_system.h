@@ -68,6 +68,8 @@ class UiSystem {
 
   // Canvases, back to front.
   std::vector<Canvas*> canvases() const;
+  // The same into `out`, reusing its storage.
+  void OrderCanvases(std::vector<Canvas*>& out) const;
   void AddCanvas(Canvas* canvas);
   void RemoveCanvas(Canvas* canvas);
   void AddScrollView(ScrollView* scrollView);
@@ -87,6 +89,7 @@ class UiSystem {
 
   Vec2 screen_{1080, 1920};
   std::vector<Ref<Canvas>> canvases_;
+  std::vector<Canvas*> drawOrder_;  // BuildDrawList's canvases, kept to reuse its storage
   std::vector<Ref<ScrollView>> scrollViews_;
   std::map<int, PointerState> pointers_;
   SpriteLoader spriteLoader_;

@@ -42,10 +42,11 @@ constexpr float kNoWay = -std::numeric_limits<float>::infinity();
 
 // The plan's picture of the cells ahead: what each holds and whether a cube stands there.
 struct Window {
+  explicit Window(std::vector<const Cube*>& storage) : cubes(storage) {}
   IntVec2 origin;  // the cell of row 0, column 0
   int columns = 0;
   int rows = 0;
-  std::vector<const Cube*> cubes;
+  std::vector<const Cube*>& cubes;
   bool Contains(IntVec2 c) const {
     return c.x >= origin.x && c.x < origin.x + columns && c.y >= origin.y && c.y < origin.y + rows;
   }
@@ -387,7 +388,7 @@ MapDir AutoplayBot::PlanFrom(IntVec2 cell) const {
   if (!controller->map || !leader) return MapDir::North;
 
   // The cubes in and around the window: they block a cell, and waiting ones are worth a detour.
-  Window window;
+  Window window(planCubes_);
   window.origin = cell - IntVec2(kPlanColumns + 1, 0);
   window.columns = 2 * kPlanColumns + 3;
   window.rows = kPlanRows + 2;
@@ -421,11 +422,15 @@ MapDir AutoplayBot::PlanFrom(IntVec2 cell) const {
   // best[r][c]: what the rest of the plan is worth standing on column c of row r.
   const int width = 2 * kPlanColumns + 1;
   const int left = cell.x - kPlanColumns;
-  std::vector<float> next(static_cast<size_t>(width), 0.0f), best(static_cast<size_t>(width), 0.0f);
+  std::vector<float>& next = planNext_;
+  std::vector<float>& best = planBest_;
+  std::vector<float>& north = planNorth_;
+  next.assign(static_cast<size_t>(width), 0.0f);
+  best.assign(static_cast<size_t>(width), 0.0f);
   int firstChoice = cell.x;
   for (int r = kPlanRows - 1; r >= 0; --r) {
     const int y = cell.y + r;
-    std::vector<float> north(static_cast<size_t>(width), kNoWay);
+    north.assign(static_cast<size_t>(width), kNoWay);
     for (int i = 0; i < width; ++i) {
       const IntVec2 ahead(left + i, y + 1);
       if (enterable(ahead)) north[static_cast<size_t>(i)] = kRowValue + worth(ahead) + next[static_cast<size_t>(i)];

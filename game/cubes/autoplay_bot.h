@@ -118,6 +118,9 @@ class AutoplayBot : public engine::Component {
   float idleSeconds_ = 0;
   int visitedRow_ = 0;              // the row of visitedColumns_
   std::vector<int> visitedColumns_;  // columns of that row the leader headed for
+  // PlanFrom's scratch rows, kept so planning allocates nothing.
+  mutable std::vector<const Cube*> planCubes_;
+  mutable std::vector<float> planNext_, planBest_, planNorth_;
 
   // Views.
   engine::Ref<StackableView> watchedView_;

@@ -28,7 +28,6 @@
 #include "engine/tween/tween_service.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
-#include "game/actors/actor.h"
 #include "game/cubes/autoplay_bot.h"
 #include "game/session/game_registration.h"
 
@@ -40,50 +39,6 @@ using namespace engine;
 using namespace dapple;
 
 namespace {
-
-bool IsCreature(const GameObject* o) {
-  // The snake's tail leaves its body to follow it on its own.
-  if (o->name() == "snake_tail") return true;
-  const Actor* actor = o->GetComponent<Actor>();
-  if (!actor) return false;
-  switch (actor->actorType) {
-    case ActorType::Bee:
-    case ActorType::Snake:
-    case ActorType::Scorpion:
-    case ActorType::Frog:
-    case ActorType::BunnyKing: return true;
-    default: return false;
-  }
-}
-
-// Live objects, with those of creature subtrees apart: creatures are taken
-// back by their own distance rule.
-struct Census {
-  size_t all = 0;
-  size_t creatures = 0;
-};
-
-Census Count(const Scene& scene) {
-  Census census;
-  census.all = scene.objectCount();
-  std::vector<const GameObject*> stack(scene.roots().begin(), scene.roots().end());
-  while (!stack.empty()) {
-    const GameObject* o = stack.back();
-    stack.pop_back();
-    if (IsCreature(o)) {
-      std::vector<const GameObject*> subtree{o};
-      while (!subtree.empty()) {
-        const GameObject* c = subtree.back();
-        subtree.pop_back();
-        ++census.creatures;
-        subtree.insert(subtree.end(), c->children().begin(), c->children().end());
-      }
-      continue;
-    }
-    stack.insert(stack.end(), o->children().begin(), o->children().end());
-  }
-  return census;
-}
 
 class LongRunTest : public ::testing::Test {
  protected:
@@ -138,20 +93,14 @@ TEST_F(LongRunTest, ObjectsLeftBehindDoNotPileUp) {
   // needs well under this.
   constexpr size_t kObjectBound = 3000;
   constexpr int kStretches = 5;
-  constexpr int kSampleEvery = 30;
   const int frames = DD_LONG_RUN_FRAMES;
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
 
   std::vector<size_t> stretchMax(kStretches, 0);
-  size_t creaturesMax = 0;
   for (int frame = 0; frame < frames; ++frame) {
     loop.Step(1.0 / 60);
-    if (frame % kSampleEvery != 0) continue;
-    const Census census = Count(scene);
-    const size_t others = census.all - census.creatures;
     size_t& m = stretchMax[static_cast<size_t>(frame) * kStretches / static_cast<size_t>(frames)];
-    m = std::max(m, others);
-    creaturesMax = std::max(creaturesMax, census.creatures);
+    m = std::max(m, scene.objectCount());
   }
   ASSERT_GT(bot->Stats().rows, frames / 100) << "the bot made no headway; nothing was left behind";
   for (int i = 0; i < kStretches; ++i) {
@@ -162,7 +111,6 @@ TEST_F(LongRunTest, ObjectsLeftBehindDoNotPileUp) {
   EXPECT_LE(stretchMax.back(), stretchMax.front() + stretchMax.front() / 5);
   RecordProperty("objects_max_first", static_cast<int>(stretchMax.front()));
   RecordProperty("objects_max_last", static_cast<int>(stretchMax.back()));
-  RecordProperty("creature_objects_max", static_cast<int>(creaturesMax));
 }
 
 }  // namespace
