@@ -40,6 +40,7 @@
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
 #include "game/ui/profile_notice.h"
+#include "game/ui/platform_link.h"
 #include "game/ui/view_previews.h"
 #include "game/session/state_hash.h"
 #include "engine/input/replay.h"
@@ -248,6 +249,7 @@ int App::StartUp() {
   }
   // Before the scene: its views ask for channel tags; the agent's object survives the load.
   StartPlatformServices({DD_GENERATED_DIR, options_.platformSim});
+  ConnectPlatformViews();
   scene_->LoadScene(options_.scene);
   scene_->EndFrame();
   Log::Info("[App] Scene '" + options_.scene + "' loaded");

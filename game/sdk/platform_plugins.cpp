@@ -1,7 +1,9 @@
 #include "game/sdk/platform_plugins.h"
 
 #include <array>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/android_bridge.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/desktop_android_bridge.h"
 #include "engine/render/textures.h"
 #include "game/core/func_runner.h"
 #include "game/data/encrypt_handler.h"
@@ -218,8 +221,83 @@ void NativeShare::ShareTexture(const engine::Image& image) {
 
 void NativeShare::Share(const std::string& shareText, const std::string& imagePath, const std::string&,
                         const std::string& subject) {
-  engine::Log::Info("[NativeShare] sharing the picture at " + imagePath);
-  engine::AndroidBridge::Current().CallActivityMethod("share", {shareText, imagePath, subject});
+  engine::AndroidBridge& bridge = engine::AndroidBridge::Current();
+  if (!dynamic_cast<engine::DesktopAndroidBridge*>(&bridge)) {
+    engine::Log::Info("[NativeShare] sharing the picture at " + imagePath);
+    bridge.CallActivityMethod("share", {shareText, imagePath, subject});
+    return;
+  }
+  // No share sheet on the desktop: the picture goes where the player keeps pictures.
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path homeDir = home && *home ? home : "";
+  const std::filesystem::path configDir =
+      config && *config ? std::filesystem::path(config) : (homeDir.empty() ? "" : homeDir / ".config");
+  const std::filesystem::path folder =
+      PicturesFolder(homeDir, configDir, engine::AppServices::Main().PersistentDataPath());
+  const std::filesystem::path saved = SaveToFolder(imagePath, folder);
+  if (saved.empty()) return;
+  lastSaved_ = saved;
+  engine::Log::Info("[NativeShare] picture saved to " + saved.string());
+  if (auto note = onSaved) note(saved);
+}
+
+std::filesystem::path NativeShare::PicturesFolder(const std::filesystem::path& home,
+                                                  const std::filesystem::path& configHome,
+                                                  const std::filesystem::path& fallback) {
+  std::error_code error;
+  std::ifstream dirs(configHome / "user-dirs.dirs");
+  std::string line;
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+  while (dirs && std::getline(dirs, line)) {
+    if (line.rfind(kKey, 0) != 0) continue;
+    std::string value = line.substr(kKey.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    std::filesystem::path folder;
+    constexpr std::string_view kHome = "$HOME";
+    if (value.rfind(kHome, 0) == 0 && !home.empty()) {
+      const std::string rest = value.substr(kHome.size());
+      folder = rest.empty() ? home : home / std::filesystem::path(rest).relative_path();
+    } else if (!value.empty() && value.front() == '/') {
+      folder = value;
+    }
+    // A relative entry means nothing to the format; the home folder itself is no pictures folder.
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) continue;
+    if (!home.empty() && std::filesystem::equivalent(folder, home, error)) continue;
+    return folder;
+  }
+  return fallback;
+}
+
+std::filesystem::path NativeShare::SaveToFolder(const std::filesystem::path& imagePath,
+                                                const std::filesystem::path& folder) {
+  std::error_code error;
+  if (imagePath.empty()) {
+    engine::Log::Info("[NativeShare] no picture to save; the desktop has no share sheet for text");
+    return {};
+  }
+  if (!std::filesystem::is_regular_file(imagePath, error)) {
+    engine::Log::Warning("[NativeShare] no picture at '" + imagePath.string() + "' to save");
+    return {};
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  const size_t n = std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = "dappledash-share-" + std::string(stamp, n);
+  std::filesystem::path target = folder / (base + ".png");
+  // Never over an earlier picture.
+  for (int i = 2; std::filesystem::exists(target, error) && i < 100; ++i) {
+    target = folder / (base + "-" + std::to_string(i) + ".png");
+  }
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::copy_file(imagePath, target, std::filesystem::copy_options::none, error)) {
+    engine::Log::Warning("[NativeShare] the picture could not be saved to '" + target.string() +
+                         "': " + error.message());
+    return {};
+  }
+  return target;
 }
 
 }  // namespace dapple

@@ -126,13 +126,31 @@ class NativeShare : public Singleton<NativeShare> {
   void ShareScreenshotWithText(const std::string& text);
   // Writes `image` as the shared picture, then shares it.
   void ShareTexture(const engine::Image& image);
-  // The share sheet through the Android side's "share" helper; `url` is not used.
+  // The share sheet through the Android side's "share" helper; `url` is not
+  // used. Without an Android side (the desktop) the picture is copied into the
+  // player's pictures folder instead and the log says where.
   void Share(const std::string& shareText, const std::string& imagePath, const std::string& url,
              const std::string& subject);
   std::filesystem::path PicturePath() const;
 
+  // The desktop's pictures folder: XDG_PICTURES_DIR from `configHome`/user-dirs.dirs
+  // ("$HOME/..." or an absolute path) when that folder exists, else `fallback`.
+  static std::filesystem::path PicturesFolder(const std::filesystem::path& home,
+                                              const std::filesystem::path& configHome,
+                                              const std::filesystem::path& fallback);
+  // Copies `imagePath` into `folder` under a new name ("dappledash-share-<time>.png");
+  // the copy's path, or empty (logged) when it could not be made.
+  static std::filesystem::path SaveToFolder(const std::filesystem::path& imagePath, const std::filesystem::path& folder);
+  // Where the desktop put the last shared picture; empty until one was saved.
+  const std::filesystem::path& lastSaved() const { return lastSaved_; }
+  // Told where a shared picture was saved on the desktop (an on-screen note); optional.
+  static inline std::function<void(const std::filesystem::path& saved)> onSaved;
+
   // How the screen is captured into a file (the renderer's last frame); set at start-up.
   static inline std::function<bool(const std::string& path)> captureScreen;
+
+ private:
+  std::filesystem::path lastSaved_;
 };
 
 }  // namespace dapple

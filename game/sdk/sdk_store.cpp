@@ -9,6 +9,9 @@
 #include "engine/prefs/preference_store.h"
 #include "game/core/func_runner.h"
 #include "game/data/player_data.h"
+#include "engine/platform/android_bridge.h"
+#include "game/data/encrypt_handler.h"
+#include "game/sdk/platform_plugins.h"
 #include "game/sdk/sdk_callback.h"
 #include "game/sdk/sdk_manager.h"
 
@@ -180,6 +183,28 @@ void SDKManager::RestorePurchases(std::function<void()>) {
   engine::Log::Info(std::string("RestorePurchases FAIL. Not supported on this platform. Current = ") + PlatformName());
 }
 
+void SDKManager::RestorePurchaseKeys(std::function<void(const std::string& cubeKey)> onCubeKey) {
+  restoredKey_ = onCubeKey;
+  // The publisher's plug-in names products as it finishes them (mapped to keys there).
+  TolvaPlugin::Inst()->OnRestorePurchaseCB = std::move(onCubeKey);
+  SdkManager::Instance().restoreAllOrders("");
+  RestorePurchases({});
+}
+
+std::string SDKManager::ProductPrice(const std::string& productId) {
+  constexpr size_t kMaxPrice = 32;  // a price label, not a page of text
+  if (productId.empty()) return {};
+  const std::optional<engine::BridgeValue> answer =
+      engine::AndroidBridge::Current().CallActivityMethod("getPrice", {productId});
+  const std::string* text = answer ? std::get_if<std::string>(&*answer) : nullptr;
+  if (!text || text->empty()) return {};
+  if (text->size() > kMaxPrice || !EncryptHandler::IsValidUtf8(*text)) {
+    engine::Log::Warning("[SDKManager] unusable price for '" + productId.substr(0, 64) + "'; label kept");
+    return {};
+  }
+  return *text;
+}
+
 std::optional<std::string> SDKManager::ToProductKey(std::string_view appleProductId) {
   for (const CubeTable* table : {&ProductCubesAndroid, &ProductCubesIOS}) {
     for (const auto& [key, product] : *table) {
@@ -278,6 +303,7 @@ bool SDKManager::OnRestoreSuccess(const std::string& productId, const std::strin
   }
   PlayerData::Inst()->MarkCubeOwned(*key);
   RecordGrant(orderId);
+  if (auto report = restoredKey_) report(*key);
   return true;
 }
 

@@ -64,6 +64,13 @@ class SDKManager : public Singleton<SDKManager> {
   // False (nothing ordered, an error line) for a key that is not a cube product.
   bool BuyCube(const std::string& resId, DoneCallback OnPurchaseDone);
   void RestorePurchases(std::function<void()> func);
+  // Asks the store to hand back earlier purchases; each restored cube reaches
+  // `onCubeKey` as its cube key (store product ids are mapped back), whichever
+  // way the platform answers. Without a store nothing is reported.
+  void RestorePurchaseKeys(std::function<void(const std::string& cubeKey)> onCubeKey);
+  // The store's localised price of `productId`; empty where the platform does
+  // not price its products (the desktop) or answers with no usable text.
+  static std::string ProductPrice(const std::string& productId);
   // A store product id (of either cube table, or a cube key itself) -> the cube key; nullopt when unknown.
   static std::optional<std::string> ToProductKey(std::string_view appleProductId);
   void TrySocialLogin();
@@ -96,6 +103,7 @@ class SDKManager : public Singleton<SDKManager> {
   void Order(std::string productId, std::string price, DoneCallback done);
 
   std::optional<PendingOrder> pending_;
+  std::function<void(const std::string& cubeKey)> restoredKey_;  // who asked for the last restore
   bool videoPending_ = false;
 };
 

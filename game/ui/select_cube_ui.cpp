@@ -11,6 +11,8 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/selectable.h"
 #include "game/core/global.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_spec.h"
@@ -214,17 +216,21 @@ void SelectCubeUI::UpdateCubeStatus() {
   engine::Localization& l10n = engine::Localization::Main();
   SetLabel(cubeTitle.Get(), l10n.Get(spec.name));
   SetLabel(cubeDesc.Get(), l10n.Get(spec.desc));
+  engine::FocusNavigator& focus = engine::FocusNavigator::Main();
+  engine::Selectable* before = focus.scope() == gameObject() ? focus.focused() : nullptr;
   if (PlayerData::Inst()->HasCube(spec.resId)) {
     SetActive(playButton.Get(), true);
     SetActive(playAdButton.Get(), false);
     SetActive(buyButton.Get(), false);
-    return;
+  } else {
+    SetActive(playButton.Get(), false);
+    // A failed condition leaves its button as it is.
+    if (Global::allowCubePurchase) SetActive(buyButton.Get(), true);
+    ViewServices& services = ViewServices::Main();
+    if (services.isRewardVideoReady && services.isRewardVideoReady(kTrialPlacement))
+      SetActive(playAdButton.Get(), true);
   }
-  SetActive(playButton.Get(), false);
-  // A failed condition leaves its button as it is.
-  if (Global::allowCubePurchase) SetActive(buyButton.Get(), true);
-  ViewServices& services = ViewServices::Main();
-  if (services.isRewardVideoReady && services.isRewardVideoReady(kTrialPlacement)) SetActive(playAdButton.Get(), true);
+  FollowActions(before);
 }
 
 void SelectCubeUI::UpdateCoin() {
@@ -241,28 +247,52 @@ void SelectCubeUI::UpdateCoin() {
 void SelectCubeUI::Update() {
   UpdateCoin();
   if (built_) PlaceCubes();
-  HandleKeys();
   Snap(engine::Time::unscaledDeltaTime());
 }
 
-void SelectCubeUI::HandleKeys() {
-  // Keyboard and gamepad: left and right step through the cubes, Confirm plays
-  // or buys the selected one, Up starts its trial; the back key leaves (stack).
-  using engine::Input;
+bool SelectCubeUI::OnMenuKey(engine::Key key) {
+  // Left and right step through the cubes; the focus (Up, Down, Confirm) stays
+  // with the stack's navigator. The action buttons share one row, so Down
+  // steps along it (buy, then trial) where the navigator finds nothing below.
   using engine::Key;
-  if (!built_ || !interactive()) return;
-  UIStack* stack = UIManager::Inst()->stack.Get();
-  if (!stack || stack->topView() != this) return;
+  if (!built_) return false;
   const int s = SelectionIndex();
-  if (Input::GetKeyDown(Key::Left) && s > 0) SetSelectionIndex(s - 1);
-  if (Input::GetKeyDown(Key::Right) && s < CubeCount() - 1) SetSelectionIndex(s + 1);
-  auto shown = [](const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); };
-  if (Input::GetKeyDown(Key::Confirm)) {
-    if (shown(playButton)) PlayWithSelectedCube();
-    else if (shown(buyButton)) BuySelectedCube();
-  } else if (Input::GetKeyDown(Key::Forward) && shown(playAdButton)) {
-    PlayWithSelectedCubeAD();
+  if (key == Key::Left || key == Key::Right) {
+    const int next = key == Key::Left ? s - 1 : s + 1;
+    if (next >= 0 && next < CubeCount()) SetSelectionIndex(next);
+    return true;
   }
+  if (key != Key::Down) return false;
+  engine::FocusNavigator& focus = engine::FocusNavigator::Main();
+  const std::vector<engine::Selectable*> row = ShownActions();
+  engine::Selectable* current = focus.scope() == gameObject() ? focus.focused() : nullptr;
+  const auto at = std::find(row.begin(), row.end(), current);
+  if (at == row.end() || row.size() < 2) return false;
+  focus.Focus(std::next(at) == row.end() ? row.front() : *std::next(at));
+  return true;
+}
+
+std::vector<engine::Selectable*> SelectCubeUI::ShownActions() const {
+  std::vector<engine::Selectable*> row;
+  for (const engine::Ref<engine::GameObject>& o : {playButton, buyButton, playAdButton}) {
+    engine::Selectable* control = o ? o->GetComponent<engine::Selectable>() : nullptr;
+    if (control && o->activeInHierarchy() && control->IsInteractable()) row.push_back(control);
+  }
+  return row;
+}
+
+void SelectCubeUI::FollowActions(engine::Selectable* before) {
+  // Whatever the selected cube offers (play, or buy and trial) takes the
+  // focus, unless the player had moved it up to the back button.
+  engine::FocusNavigator& focus = engine::FocusNavigator::Main();
+  const std::vector<engine::Selectable*> row = ShownActions();
+  const bool hadActions = actionsShown_;
+  actionsShown_ = !row.empty();
+  if (row.empty() || focus.scope() != gameObject()) return;
+  if (std::find(row.begin(), row.end(), before) != row.end()) return;
+  const bool wasOnBack = before && playButton && before->gameObject()->parent() != playButton->parent();
+  if (wasOnBack && hadActions) return;
+  focus.Focus(row.front());
 }
 
 void SelectCubeUI::Snap(float deltaSeconds) {

@@ -24,6 +24,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/ui/stackable_view.h"
 
@@ -58,6 +59,7 @@ class SelectCubeUI : public StackableView {
   engine::Routine OnStackPushAnimated() override;
   engine::Routine OnStackPopAnimated() override;
   void OnAndroidBackButton() override { OnBack(); }
+  bool OnMenuKey(engine::Key key) override;
   void Update() override;
   bool HandleClick(std::string_view handler, int argument) override;
 
@@ -93,7 +95,12 @@ class SelectCubeUI : public StackableView {
   void OnPurchased(const std::string& resId, int index);
   void SetRecordOverlayActive(bool active);
   void Snap(float deltaSeconds);
-  void HandleKeys();
+  // The play, buy and trial buttons on show, in that order.
+  std::vector<engine::Selectable*> ShownActions() const;
+  // Hands the keyboard focus to the selected cube's action button; `before`
+  // is the control focused before the buttons changed.
+  void FollowActions(engine::Selectable* before);
+  bool actionsShown_ = false;
   bool paidDownload_ = false;
   bool built_ = false;
 };

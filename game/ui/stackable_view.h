@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/object.h"
+#include "engine/input/input.h"
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 
@@ -37,6 +38,10 @@ class StackableView : public engine::Component {
   virtual engine::Routine OnStackPopAnimated();
   // The back key went down while this view is on top.
   virtual void OnAndroidBackButton() {}
+  // An arrow key (Up, Down, Left, Right) went down while this view is on top
+  // and takes menu keys, before the stack moves the focus with it. True: the
+  // view used the key itself (a carousel stepping), the focus stays.
+  virtual bool OnMenuKey(engine::Key /*key*/) { return false; }
 
   // A button handler by name ("OnClickStart"), with the button's argument.
   // False when the view has no handler of that name.

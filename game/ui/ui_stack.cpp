@@ -164,10 +164,16 @@ void UIStack::Update() {
     return;
   }
   // Window pixels: y grows downwards.
-  if (Input::GetKeyDown(Key::Up)) focus.Move({0, -1});
-  else if (Input::GetKeyDown(Key::Down)) focus.Move({0, 1});
-  else if (Input::GetKeyDown(Key::Left)) focus.Move({-1, 0});
-  else if (Input::GetKeyDown(Key::Right)) focus.Move({1, 0});
+  struct Arrow {
+    Key key;
+    engine::Vec2 direction;
+  };
+  for (const Arrow a : {Arrow{Key::Up, {0, -1}}, Arrow{Key::Down, {0, 1}}, Arrow{Key::Left, {-1, 0}},
+                        Arrow{Key::Right, {1, 0}}}) {
+    if (!Input::GetKeyDown(a.key)) continue;
+    if (!view->OnMenuKey(a.key)) focus.Move(a.direction);
+    return;
+  }
 }
 
 }  // namespace dapple

@@ -36,7 +36,8 @@ class UIStack : public engine::Component {
 
   // Menu keys for the top view, once per press: the back key goes to its
   // back button (FocusScope) or its back handler; arrows move the focus over
-  // its controls and confirm presses the focused one.
+  // its controls (unless the view takes the arrow itself, OnMenuKey) and
+  // confirm presses the focused one.
   void Update() override;
 
  private:

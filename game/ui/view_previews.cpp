@@ -77,6 +77,17 @@ std::vector<ViewPreview> Defaults() {
                  ui->ShowBackground();
                  if (CoinUI* view = ui->PushView<CoinUI>(UIPushFlags::NONE)) view->StartCoins(EndGameUI::kVideoCoins);
                }});
+  t.push_back({"SelectCube", [] {
+                 PlayerData::Inst()->MarkCubeOwned("cat");
+                 PlayerData::Inst()->activeCubeResId.set("cat");
+                 UIManager::Inst()->PushView<SelectCubeUI>(UIPushFlags::NONE);
+               }});
+  t.push_back({"Config", [] { UIManager::Inst()->PushView<ConfigUI>(UIPushFlags::NONE); }});
+  t.push_back({"Share", [] {
+                 UIManager::Inst()->ShowBackground();
+                 if (ShareUI* view = UIManager::Inst()->PushView<ShareUI>(UIPushFlags::NONE)) view->SetCube("cat");
+               }});
+  t.push_back({"ModalHint", [] { ModalHintUI::Show("restore_purchase"); }});
   return t;
 }
 

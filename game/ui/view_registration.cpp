@@ -4,7 +4,6 @@
 #include "game/presentation/presentation_registration.h"
 #include "game/ui/config_ui.h"
 #include "game/ui/dynamic_price.h"
-#include "game/ui/key_focus.h"
 #include "game/ui/localized_text.h"
 #include "game/ui/modal_hint_ui.h"
 #include "game/ui/recording_ui.h"
@@ -26,7 +25,6 @@ void RegisterUiViewComponents() {
   registry.Register<UIStack>("UIStack");
   registry.Register<ViewButton>("ViewButton").Field("handler", &ViewButton::handler).Field("argument", &ViewButton::argument);
   registry.Register<LocalizedText>("LocalizedText").Field("term", &LocalizedText::term);
-  registry.Register<KeyFocus>("KeyFocus").Field("items", &KeyFocus::items);
   registry.Register<DynamicPrice>("DynamicPrice").Field("productId", &DynamicPrice::productId);
 
   registry.Register<UISplash>("UISplash").Field("healthyGame", &UISplash::healthyGame).Field("version", &UISplash::version);

@@ -9,7 +9,12 @@
 #include "engine/scene/scene.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/audio_manager.h"
+#include "game/cubes/cube_spec.h"
+#include "game/ui/config_ui.h"
 #include "game/ui/in_game_ui.h"
+#include "game/ui/select_cube_ui.h"
+#include "game/ui/share_ui.h"
+#include "game/ui/ui_manager.h"
 #include "game/sdk/platform_plugins.h"
 #include "game/sdk/sdk_config.h"
 #include "game/sdk/sdk_store.h"
@@ -54,17 +59,26 @@ ViewServices RealGame() {
   s.share = [](const std::string& text, const std::string& imagePath, const std::string& subject) {
     NativeShare::Inst()->Share(text, imagePath, "", subject);
   };
-  s.restorePurchaseKeys = [](std::function<void(const std::string&)>) {
-    engine::Log::Warning("[ViewServices] no store yet; nothing to restore");
+  s.restorePurchaseKeys = [](std::function<void(const std::string&)> onKey) {
+    SDKManager::Inst()->RestorePurchaseKeys(std::move(onKey));
   };
-  s.productPrice = [](const std::string&) { return std::string(); };
+  s.productPrice = [](const std::string& id) { return SDKManager::ProductPrice(id); };
   s.quitApplication = [] { engine::AppServices::Main().Quit(); };
   s.loadInterstitial = [] {};
-  s.openCubeShop = [] { engine::Log::Warning("[ViewServices] no cube shop view yet; not opened"); };
-  s.openSettings = [] { engine::Log::Warning("[ViewServices] no settings view yet; not opened"); };
-  s.openShareCard = [](const std::string& id, std::function<void()>) {
-    engine::Log::Warning("[ViewServices] no share card view yet; cube '" + id + "' not shown");
-    return false;
+  s.openCubeShop = [] { UIManager::Inst()->PushView<SelectCubeUI>(UIPushFlags::NONE); };
+  s.openSettings = [] { UIManager::Inst()->PushView<ConfigUI>(UIPushFlags::NONE); };
+  s.openShareCard = [](const std::string& id, std::function<void()> onBack) {
+    if (!CubeSpec::Find(id)) {
+      engine::Log::Warning("[ViewServices] no cube '" + id.substr(0, 64) + "' for a share card");
+      return false;
+    }
+    UIManager* ui = UIManager::Inst();
+    ui->ShowBackground();
+    ShareUI* card = ui->PushView<ShareUI>(UIPushFlags::NONE);
+    if (!card) return false;
+    card->SetCube(id);
+    card->onBackBtn = std::move(onBack);
+    return true;
   };
   s.coinPackSize = [](int tier) {
     // The store's coin tiers, in index order.

@@ -160,3 +160,98 @@ TEST_F(PluginTest, SimulatedStoreWalksAPurchaseAndAVideoEndToEnd) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "engine/platform/desktop_android_bridge.h"
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+void WriteUserDirs(const std::filesystem::path& config, const std::string& line) {
+  std::filesystem::create_directories(config);
+  std::ofstream(config / "user-dirs.dirs") << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                           << line << "\n";
+}
+
+TEST_F(PluginTest, ThePicturesFolderIsTheUsersOneWhenItExists) {
+  const std::filesystem::path home = profile.Path() / "home", config = home / ".config", data = profile.Path() / "data";
+  std::filesystem::create_directories(home / "Bilder");
+  std::filesystem::create_directories(profile.Path() / "shots");
+  struct Case {
+    std::optional<std::string> line;  // none: no user-dirs file
+    std::filesystem::path folder;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, data},
+      {R"(XDG_PICTURES_DIR="$HOME/Bilder")", home / "Bilder"},
+      {"XDG_PICTURES_DIR=\"" + (profile.Path() / "shots").string() + "\"", profile.Path() / "shots"},
+      {R"(XDG_PICTURES_DIR="$HOME/Pictures")", data},  // named but never made
+      {R"(XDG_PICTURES_DIR="Bilder")", data},          // relative: not a valid entry
+      {R"(XDG_PICTURES_DIR="$HOME/")", data},          // the home folder itself
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(config);
+    if (c.line) WriteUserDirs(config, *c.line);
+    EXPECT_EQ(NativeShare::PicturesFolder(home, config, data), c.folder) << c.line.value_or("<no file>");
+  }
+}
+
+TEST_F(PluginTest, TheDesktopSavesASharedPictureInThePicturesFolder) {
+  const std::filesystem::path home = profile.Path() / "home";
+  std::filesystem::create_directories(home / "Pictures");
+  WriteUserDirs(home / ".config", R"(XDG_PICTURES_DIR="$HOME/Pictures")");
+  ScopedEnv homeEnv("HOME", home.string());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", (home / ".config").string());
+  engine::DesktopAndroidBridge desktop;
+  engine::AndroidBridge::SetCurrent(&desktop);
+  NativeShare* share = NativeShare::Inst();
+  engine::LogCapture log;
+  share->ShareTexture(engine::Image(4, 4));
+  const std::filesystem::path first = share->lastSaved();
+  share->ShareTexture(engine::Image(2, 2));
+  const std::filesystem::path second = share->lastSaved();
+  engine::AndroidBridge::SetCurrent(&bridge);
+  EXPECT_EQ(first.parent_path(), home / "Pictures");
+  EXPECT_NE(first, second) << "a second share keeps the first picture";
+  auto read = engine::Textures::LoadPng(first.string());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->width(), 4);
+  EXPECT_TRUE(log.Contains("[NativeShare] picture saved to " + second.string()));
+  EXPECT_EQ(bridge.CountCalls("share("), 0u);
+}
+
+TEST_F(PluginTest, TheDesktopWithoutAPicturesFolderUsesTheDataFolder) {
+  const std::filesystem::path home = profile.Path() / "nohome";
+  ScopedEnv homeEnv("HOME", home.string());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", (home / ".config").string());
+  engine::DesktopAndroidBridge desktop;
+  engine::AndroidBridge::SetCurrent(&desktop);
+  NativeShare* share = NativeShare::Inst();
+  engine::LogCapture log;
+  share->Share("", (profile.Path() / "missing.png").string(), "", "");
+  EXPECT_TRUE(log.Contains("no picture at"));
+  share->ShareTexture(engine::Image(1, 1));
+  engine::AndroidBridge::SetCurrent(&bridge);
+  EXPECT_EQ(share->lastSaved().parent_path(), profile.Path());
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 #include "game/core/func_runner.h"
 #include "engine/prefs/preference_store.h"
 #include "game/data/player_data.h"
+#include "engine/platform/android_bridge.h"
+#include "game/sdk/platform_plugins.h"
 #include "game/sdk/sdk_store.h"
 #include "sdk_fixture.h"
 
@@ -214,6 +216,60 @@ TEST_F(StoreTest, SocialLoginTriesThreeTimesInAll) {
   SDKManager::socialAuthenticate = nullptr;
   EXPECT_EQ(attempts, 3);
   EXPECT_EQ(store->tries, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreTest, RestoringReportsCubeKeysWhicheverWayTheStoreAnswers) {
+  std::vector<std::string> keys;
+  store->RestorePurchaseKeys([&keys](const std::string& key) { keys.push_back(key); });
+  EXPECT_EQ(bridge.CountCalls(R"(restoreAllOrders(""))"), 1u);
+  bridge.Answer("onRestoreOrders", "R-1;com.tolva.dappledash.owl");   // the agent's answer
+  bridge.Answer("onRestoreOrders", "R-2;unknown.product");
+  TolvaPlugin::Dispatch("OnPurchaseFinished", "10105932");             // the plug-in's, by store id
+  TolvaPlugin::Dispatch("OnPurchaseFinished", "com.tolva.dappledash.dragon");
+  bridge.Answer("onRestoreOrders", "R-1;com.tolva.dappledash.owl");   // delivered again: granted once
+  EXPECT_EQ(keys, (std::vector<std::string>{"owl", "beaver"}));
+  EXPECT_TRUE(PlayerData::Inst()->HasCube("owl"));
+}
+
+// An Android side that prices products with a fixed answer.
+class PricingBridge : public engine::AndroidBridge {
+ public:
+  std::optional<engine::BridgeValue> answer;
+  std::optional<engine::BridgeValue> CallActivityMethod(std::string_view method, const engine::BridgeArgs&) override {
+    return method == "getPrice" ? answer : std::nullopt;
+  }
+  std::optional<engine::BridgeValue> CallStaticMethod(std::string_view, std::string_view,
+                                                      const engine::BridgeArgs&) override {
+    return std::nullopt;
+  }
+};
+
+TEST_F(StoreTest, PricesAreThePlatformsTextOrNothing) {
+  EXPECT_EQ(SDKManager::ProductPrice("com.tolva.dappledash.cat"), "") << "the scripted side prices nothing";
+  PricingBridge pricing;
+  engine::AndroidBridge::SetCurrent(&pricing);
+  struct Case {
+    std::optional<engine::BridgeValue> answer;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {engine::BridgeValue(std::string("HK$ 8.00")), "HK$ 8.00"},
+      {engine::BridgeValue(std::string()), ""},
+      {engine::BridgeValue(true), ""},
+      {engine::BridgeValue(std::string(200, '9')), ""},     // no page of text on a price label
+      {engine::BridgeValue(std::string("\xff\xfe")), ""},   // not text
+      {std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    pricing.answer = c.answer;
+    EXPECT_EQ(SDKManager::ProductPrice("com.tolva.dappledash.cat"), c.shown);
+  }
+  EXPECT_EQ(SDKManager::ProductPrice(""), "");
+  engine::AndroidBridge::SetCurrent(&bridge);
 }
 
 }  // namespace

@@ -131,3 +131,70 @@ TEST_F(RecordOverlayTemplateTest, TheOverlayOfTheInterfaceRecordsThroughItsButto
 }
 
 }  // namespace ui_test
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/replay.h"
+#include "engine/platform/app_services.h"
+#include "game/ui/platform_link.h"
+
+namespace ui_test {
+
+// The overlay on the real recording manager, which records through the replay writer.
+class RecordingLinkTest : public RecordingUiTest {
+ protected:
+  void SetUp() override {
+    RecordingUiTest::SetUp();
+    savedService = RecordingManager::service;
+    savedData = AppServices::Main().PersistentDataPath();
+    AppServices::Main().SetPersistentDataPath(profile.Path());
+    RecordingManager::service = {};
+    ConnectPlatformViews();
+    Frames(1);  // the manager's Start asks its service whether it is ready
+  }
+  void TearDown() override {
+    ReplayWriter::Main().Stop();
+    RecordingManager::service = savedService;
+    NativeShare::onSaved = nullptr;
+    TolvaPlugin::showRestoreHint = nullptr;
+    AppServices::Main().SetPersistentDataPath(savedData);
+    RecordingUiTest::TearDown();
+  }
+  std::filesystem::path Recording() const { return profile.Path() / RecordingManager::kRecordingFile; }
+
+  RecordingManager::Service savedService;
+  std::filesystem::path savedData;
+};
+
+TEST_F(RecordingLinkTest, TheToggleWritesTheRunAsAReplayInTheDataFolder) {
+  ASSERT_TRUE(RecordingManager::Inst() != nullptr);
+  EXPECT_EQ(RecordingUI::status(), RecorderStatus::Ready) << "the desktop records through the replay writer";
+  overlay->UpdateStatus();
+  toggle->SetIsOn(true);
+  EXPECT_TRUE(ReplayWriter::Main().recording());
+  EXPECT_EQ(RecordingUI::status(), RecorderStatus::Recording);
+  Frames(3, [] { Input::ReportKey(Key::Left, true); });
+  overlay->OnGameSessionEnd();
+  EXPECT_FALSE(ReplayWriter::Main().recording());
+  EXPECT_EQ(RecordingUI::status(), RecorderStatus::Ready);
+  ReplayFile file;
+  std::string error;
+  ASSERT_TRUE(ReplayFile::Load(Recording().string(), file, error)) << error;
+}
+
+TEST_F(RecordingLinkTest, AReplayAlreadyBeingWrittenKeepsItsFile) {
+  const std::filesystem::path other = profile.Path() / "other.ddr";
+  ASSERT_TRUE(ReplayWriter::Main().Start(other.string()));
+  LogCapture log;
+  toggle->SetIsOn(true);
+  EXPECT_EQ(RecordingUI::status(), RecorderStatus::Ready) << "no second recording";
+  EXPECT_TRUE(log.Contains("recording could not start"));
+  EXPECT_FALSE(std::filesystem::exists(Recording()));
+  ReplayWriter::Main().Stop();
+  ReplayFile file;
+  std::string error;
+  EXPECT_TRUE(ReplayFile::Load(other.string(), file, error)) << error;
+}
+
+}  // namespace ui_test

@@ -11,6 +11,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_components.h"
 #include "engine/tween/tween_service.h"
+#include "engine/ui/focus_navigator.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "game/core/global.h"
 #include "game/cubes/cube.h"
@@ -333,6 +335,35 @@ TEST_F(SelectCubeTest, KeysStepThroughTheCubesAndConfirmPlaysOrBuys) {
   press(Key::Confirm);
   EXPECT_EQ(changedTo, std::vector<std::string>{"android"}) << "an owned one is played";
   EXPECT_TRUE(manager->stack->empty());
+}
+
+TEST_F(SelectCubeTest, TheFocusFollowsTheCubesActionsUnlessMovedToBack) {
+  profileData->activeCubeResId.set("android");
+  videoReady = true;
+  Open();
+  auto press = [this](Key key) {
+    Frames(1, [key] { Input::ReportKey(key, true); });
+    Frames(1, [key] { Input::ReportKey(key, false); });
+  };
+  auto focused = [] {
+    Selectable* s = FocusNavigator::Main().focused();
+    return s ? s->gameObject()->name() : std::string("<none>");
+  };
+  EXPECT_EQ(focused(), "playButton");
+  press(Key::Right);
+  EXPECT_EQ(focused(), "buyButton") << "a grey cube offers buy first";
+  press(Key::Down);
+  EXPECT_EQ(focused(), "playAdButton") << "down steps along the action row";
+  press(Key::Down);
+  EXPECT_EQ(focused(), "buyButton");
+  press(Key::Up);
+  EXPECT_EQ(focused(), "backButton");
+  press(Key::Left);
+  EXPECT_EQ(Label("info/cubeTitle"), Localization::Main().Get(CubeSpec::table()[0].name));
+  EXPECT_EQ(focused(), "backButton") << "stepping the cubes leaves the focus where the player put it";
+  press(Key::Confirm);
+  EXPECT_TRUE(manager->stack->empty());
+  EXPECT_TRUE(changedTo.empty() && orders.empty());
 }
 
 TEST_F(SelectCubeTest, OtherChannelsNeverShowTheCoinCounter) {

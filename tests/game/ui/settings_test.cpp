@@ -215,17 +215,18 @@ TEST_F(SettingsTest, KeysMoveTheFocusThroughTheRowsAndConfirmPressesIt) {
     Frames(1, [key] { Input::ReportKey(key, true); });
     Frames(1, [key] { Input::ReportKey(key, false); });
   };
-  press(Key::Right);  // shows the focus on the first row
-  press(Key::Right);
+  press(Key::Down);  // from the first row
   press(Key::Confirm);
   EXPECT_EQ(profileData->soundConfig.val(), 0) << "the second row is sound";
-  press(Key::Right);
-  press(Key::Forward);  // up goes back
+  press(Key::Down);
+  press(Key::Up);  // up goes back
   press(Key::Confirm);
   EXPECT_EQ(profileData->soundConfig.val(), 1);
   EXPECT_EQ(profileData->musicConfig.val(), 1);
-  press(Key::Left);
-  press(Key::Left);  // wraps around past the hidden restore row to the back button
+  press(Key::Down);
+  press(Key::Down);
+  press(Key::Down);  // past the hidden restore row to the back button
+  press(Key::Down);  // and no further
   press(Key::Confirm);
   EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
 }

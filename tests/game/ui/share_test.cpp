@@ -15,6 +15,7 @@
 #include "engine/render/textures.h"
 #include "engine/render/window_sdl.h"
 #include "engine/scene/layers.h"
+#include "engine/tween/tween_service.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/text.h"
 #include "game/cubes/cube.h"
@@ -39,10 +40,14 @@ class ShareTest : public UiSceneTest {
     ViewServices::Main().share = [this](const std::string& text, const std::string& path, const std::string& subject) {
       shared.push_back({text, path, subject});
     };
+    // The card grows in with a tween: the keys find its buttons where the player sees them.
+    TweenService::Main().Reset();
+    loop.services().tweens = [](float dt, float unscaled) { TweenService::Main().Tick(dt, unscaled); };
     manager = BuildRoot("views/UIRoot");
     ASSERT_NE(manager, nullptr);
   }
   void TearDown() override {
+    TweenService::Main().Reset();
     scene.Clear();
     Renderer::Main().Shutdown();  // before the window: GL objects need its context
     window.reset();

@@ -13,6 +13,9 @@
 #include "engine/tween/tween_service.h"
 #include "engine/ui/text.h"
 #include "game/presentation/audio_manager.h"
+#include "engine/physics/physics_registration.h"
+#include "game/cubes/cube_spec.h"
+#include "game/session/game_registration.h"
 #include "game/core/game_event_manager.h"
 #include "game/session/game_session.h"
 #include "game/ui/views.h"
@@ -413,6 +416,69 @@ TEST_F(ViewsTest, BackKeyOnTheEndOfRunScreenPlaysAgainOnce) {
   Frames(4, HoldBack);
   EXPECT_EQ(manager->stack->count(), 2u);
   EXPECT_NE(dynamic_cast<LoadingUI*>(manager->stack->topView()), nullptr);
+}
+
+}  // namespace ui_test
+
+namespace ui_test {
+
+// The screens open the shop, the settings and the share card through the game's own services.
+TEST_F(ViewsTest, TheShopTheSettingsAndTheShareCardOpenFromTheOtherScreens) {
+  RegisterPhysicsComponents();
+  RegisterGameComponents();
+  manager->PushView<PreviewUI>(UIPushFlags::NONE);
+  Frames(20);
+  ASSERT_TRUE(UiSystem::Main().ClickButton("UIRoot/PreviewUI/cubeButton"));
+  EXPECT_NE(dynamic_cast<SelectCubeUI*>(manager->stack->topView()), nullptr);
+  manager->PopAllViews();
+  Frames(20);
+
+  EndGameUI* end = manager->PushView<EndGameUI>(UIPushFlags::NONE);
+  end->Init(session);
+  Frames(60);
+  end->OnClickConfig();
+  EXPECT_NE(dynamic_cast<ConfigUI*>(manager->stack->topView()), nullptr);
+  manager->PopAllViews();
+  Frames(20);
+
+  ViewServices& services = ViewServices::Main();
+  int backs = 0;
+  EXPECT_FALSE(services.openShareCard("unicorn", [&backs] { ++backs; })) << "no such cube: no card";
+  EXPECT_TRUE(manager->stack->empty());
+  ASSERT_TRUE(services.openShareCard("cat", [&backs] { ++backs; }));
+  ShareUI* card = dynamic_cast<ShareUI*>(manager->stack->topView());
+  ASSERT_NE(card, nullptr);
+  Frames(20);
+  EXPECT_EQ(Label("UIRoot/ShareUI/card/cubeName"), Localization::Main().Get(CubeSpec::Find("cat")->name));
+  ASSERT_TRUE(UiSystem::Main().ClickButton("UIRoot/ShareUI/card/backButton"));
+  EXPECT_EQ(backs, 1);
+}
+
+}  // namespace ui_test
+
+#include "game/sdk/platform_plugins.h"
+#include "game/ui/platform_link.h"
+
+namespace ui_test {
+
+TEST_F(ViewsTest, ASavedPictureAndAFinishedRestoreAreToldOnScreen) {
+  ConnectPlatformViews();
+  manager->PushView<PreviewUI>(UIPushFlags::NONE);
+  Frames(5);
+  NativeShare::onSaved("/home/player/Pictures/dappledash-share-1.png");
+  Frames(2);
+  EXPECT_NE(dynamic_cast<ModalHintUI*>(manager->stack->topView()), nullptr);
+  EXPECT_EQ(Label("UIRoot/ModalHintUI/panel/titleBar/Text"),
+            "Picture saved to /home/player/Pictures/dappledash-share-1.png");
+  ASSERT_TRUE(UiSystem::Main().ClickButton("UIRoot/ModalHintUI/panel/continueButton"));
+  Frames(20);
+  EXPECT_TRUE(TolvaPlugin::Dispatch("OnRestoreCompleted", ""));
+  Frames(2);
+  EXPECT_EQ(Label("UIRoot/ModalHintUI/panel/titleBar/Text"), "Your purchases have been restored.");
+  NativeShare::onSaved = nullptr;
+  TolvaPlugin::showRestoreHint = nullptr;
+  RecordingUI::SetRecorder(nullptr);
+  RecordingManager::service = {};
 }
 
 }  // namespace ui_test
