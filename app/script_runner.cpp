@@ -112,7 +112,10 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
     double number_ = 0;
     engine::Key key;
     bool ok = true;
-    if (c == "wait") ok = w.size() == 2 && ToNumber(w[1], number_) && number_ >= 0;
+    if (c == "wait" && w.size() >= 2 && w[1] == "until") {
+      ok = (w.size() == 4 || w.size() == 5) && w[2] == "view" &&
+           (w.size() == 4 || (ToNumber(w[4], number_) && number_ > 0));
+    } else if (c == "wait") ok = w.size() == 2 && ToNumber(w[1], number_) && number_ >= 0;
     else if (c == "press" || c == "release") ok = w.size() == 2 && engine::KeyFromName(w[1], key);
     else if (c == "tap") ok = w.size() == 3 && ToNumber(w[1], number_) && ToNumber(w[2], number_);
     else if (c == "click" || c == "screenshot") ok = w.size() == 2;
@@ -134,7 +137,23 @@ bool ScriptRunner::Fail(const Line& line, const std::string& why) {
   return false;
 }
 
+bool ScriptRunner::UntilMet() {
+  StackableView* top = TopView();
+  if (top && top->TypeName() == untilView_) {
+    untilView_.clear();
+    return true;
+  }
+  return false;
+}
+
 void ScriptRunner::Step(double dt) {
+  if (!untilView_.empty() && !UntilMet()) {
+    untilLeft_ -= dt;
+    if (untilLeft_ > dt * 0.5) return;
+    StackableView* top = TopView();
+    Fail(lines_[next_ - 1], "the top view is still " + (top ? top->TypeName() : std::string("none")));
+    return;
+  }
   if (waitLeft_ > 0) {
     waitLeft_ -= dt;
     // Half a frame of slack, so "wait 1" at 60 frames a second is 60 frames, not 61.
@@ -144,6 +163,7 @@ void ScriptRunner::Step(double dt) {
   while (!finished()) {
     const Line& line = lines_[next_++];
     if (!Run(line)) return;
+    if (!untilView_.empty() && !UntilMet()) return;
     if (waitLeft_ > 0) return;
   }
 }
@@ -151,6 +171,11 @@ void ScriptRunner::Step(double dt) {
 bool ScriptRunner::Run(const Line& line) {
   const std::vector<std::string>& w = line.words;
   const std::string& c = w[0];
+  if (c == "wait" && w[1] == "until") {
+    untilView_ = w[3];
+    untilLeft_ = w.size() == 5 ? std::strtod(w[4].c_str(), nullptr) : kUntilSeconds;
+    return true;
+  }
   if (c == "wait") {
     waitLeft_ = std::strtod(w[1].c_str(), nullptr);
     return true;

@@ -2,6 +2,9 @@
 // through the same input layer a player uses, and checks what the screens
 // show. Lines (blank lines and lines starting with # are skipped):
 //   wait SECONDS            let the game run (unscaled time)
+//   wait until view NAME [SECONDS]
+//                           let the game run until the top view is of type
+//                           NAME; fails after SECONDS (default 10)
 //   press KEY / release KEY a logical key: left right forward back confirm up down
 //   tap X Y                 press and release the pointer at window pixels
 //   click PATH              press and release the pointer over the button at
@@ -44,11 +47,17 @@ class ScriptRunner {
   // False (and the failure set) when the line failed.
   bool Run(const Line& line);
   bool Fail(const Line& line, const std::string& why);
+  // True (and the wait over) once the top view is the one waited for.
+  bool UntilMet();
+
+  static constexpr double kUntilSeconds = 10;
 
   std::string path_ = "script";
   std::vector<Line> lines_;
   size_t next_ = 0;
   double waitLeft_ = 0;
+  std::string untilView_;  // the view "wait until" waits for, empty when none
+  double untilLeft_ = 0;
   bool failed_ = false;
   int failedLine_ = 0;
   std::string failure_;
