@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the HUD icons (pause, continue, coin, key, steering arrows) as small
+"""Draws the HUD icons (pause, continue, menu, coin, key, steering arrows) as small
 RGBA PNGs under assets/ui/. Shapes are filled polygons and circles with a dark
 rim, so they read over bright stages; the button colour shows around them.
 Standard library only: python3 tools/make_icons.py"""
@@ -79,6 +79,8 @@ ORANGE = (242, 140, 40, 255)
 ICONS = {
     "pause": (polys(rect(26, 20, 42, 76), rect(54, 20, 70, 76)), WHITE),
     "continue": (polys([(30, 18), (78, 48), (30, 78)]), WHITE),
+    # The dialog's button: three bars, so it reads apart from the in-place pause beside it.
+    "menu": (polys(rect(20, 22, 76, 34), rect(20, 42, 76, 54), rect(20, 62, 76, 74)), WHITE),
     "arrow_left": (polys([(14, 48), (50, 16), (50, 34), (82, 34), (82, 62), (50, 62), (50, 80)]), WHITE),
     "arrow_right": (polys([(82, 48), (46, 16), (46, 34), (14, 34), (14, 62), (46, 62), (46, 80)]), WHITE),
     "arrow_forward": (polys([(48, 12), (80, 48), (62, 48), (62, 84), (34, 84), (34, 48), (16, 48)]), WHITE),
