@@ -30,6 +30,10 @@ void AndroidBridge::UnregisterReceiver(std::string_view objectName) {
 
 void AndroidBridge::SendMessage(std::string objectName, std::string method, std::string payload) {
   std::lock_guard<std::mutex> lock(queueMutex_);
+  if (queue_.size() >= kMaxQueuedMessages) {
+    ++dropped_;  // reported by the next dispatch, on the main thread
+    return;
+  }
   queue_.push_back({std::move(objectName), std::move(method), std::move(payload)});
   pending_.store(queue_.size(), std::memory_order_release);
 }
@@ -37,10 +41,16 @@ void AndroidBridge::SendMessage(std::string objectName, std::string method, std:
 size_t AndroidBridge::DispatchMessages() {
   // Nearly every frame has nothing to deliver.
   if (pending_.load(std::memory_order_acquire) == 0 || inDispatch_) return 0;
+  size_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     dispatching_.swap(queue_);
     pending_.store(0, std::memory_order_release);
+    std::swap(dropped, dropped_);
+  }
+  if (dropped > 0) {
+    Log::Warning("[AndroidBridge] " + std::to_string(dropped) + " message(s) from the platform dropped: more than " +
+                 std::to_string(kMaxQueuedMessages) + " were waiting");
   }
   inDispatch_ = true;
   for (const Message& message : dispatching_) {

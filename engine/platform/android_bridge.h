@@ -44,7 +44,10 @@ class AndroidBridge {
   // Receive path. One receiver per object name; registering again replaces it.
   void RegisterReceiver(std::string objectName, MessageReceiver receiver);
   void UnregisterReceiver(std::string_view objectName);
-  // Called by the platform side, from any thread.
+  // Called by the platform side, from any thread. A flood beyond
+  // kMaxQueuedMessages waiting is dropped (and reported at the next dispatch),
+  // so a misbehaving platform side cannot grow the queue without bound.
+  static constexpr size_t kMaxQueuedMessages = 1024;
   void SendMessage(std::string objectName, std::string method, std::string payload);
   // Main thread, once a frame: delivers the queued messages in order and
   // returns how many there were. Messages sent meanwhile wait for the next call.
@@ -72,6 +75,7 @@ class AndroidBridge {
   std::vector<Message> queue_;
   std::vector<Message> dispatching_;
   std::atomic<size_t> pending_{0};
+  size_t dropped_ = 0;  // messages refused since the last dispatch (under queueMutex_)
   bool inDispatch_ = false;
   std::map<std::string, MessageReceiver, std::less<>> receivers_;
 };

@@ -104,6 +104,22 @@ TEST_F(BridgeMessagesTest, UnknownReceiversAreDroppedWithAWarning) {
   EXPECT_EQ(received_.size(), 1u);
 }
 
+TEST_F(BridgeMessagesTest, AFloodBeyondTheBoundIsDroppedAndReportedOnce) {
+  LogCapture log;
+  for (size_t i = 0; i < AndroidBridge::kMaxQueuedMessages + 5; ++i) {
+    bridge_.SendMessage("SdkManager", "m", std::to_string(i));
+  }
+  EXPECT_EQ(bridge_.DispatchMessages(), AndroidBridge::kMaxQueuedMessages);
+  EXPECT_EQ(received_.front(), "m:0");
+  EXPECT_EQ(received_.back(), "m:" + std::to_string(AndroidBridge::kMaxQueuedMessages - 1)) << "the oldest are kept";
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+  EXPECT_TRUE(log.Contains("5 message(s) from the platform dropped"));
+  // Room again after the dispatch.
+  bridge_.SendMessage("SdkManager", "again", "");
+  EXPECT_EQ(bridge_.DispatchMessages(), 1u);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+}
+
 TEST_F(BridgeMessagesTest, MessagesSentWhileDispatchingWaitForTheNextRound) {
   bridge_.RegisterReceiver("Echo", [this](const std::string& method, const std::string& payload) {
     received_.push_back("echo " + method);
