@@ -147,6 +147,10 @@ bool ScriptRunner::UntilMet() {
 }
 
 void ScriptRunner::Step(double dt) {
+  if (releaseAt_) {
+    engine::Input::FeedPointer(engine::PointerEvent::Type::Release, *releaseAt_);
+    releaseAt_.reset();
+  }
   if (!untilView_.empty() && !UntilMet()) {
     untilLeft_ -= dt;
     if (untilLeft_ > dt * 0.5) return;
@@ -163,6 +167,7 @@ void ScriptRunner::Step(double dt) {
   while (!finished()) {
     const Line& line = lines_[next_++];
     if (!Run(line)) return;
+    if (releaseAt_) return;
     if (!untilView_.empty() && !UntilMet()) return;
     if (waitLeft_ > 0) return;
   }
@@ -189,7 +194,7 @@ bool ScriptRunner::Run(const Line& line) {
   if (c == "tap") {
     const engine::Vec2 at(std::strtof(w[1].c_str(), nullptr), std::strtof(w[2].c_str(), nullptr));
     engine::Input::FeedPointer(engine::PointerEvent::Type::Press, at);
-    engine::Input::FeedPointer(engine::PointerEvent::Type::Release, at);
+    releaseAt_ = at;
     return true;
   }
   if (c == "click") {
@@ -207,7 +212,7 @@ bool ScriptRunner::Run(const Line& line) {
     }
     // Through the input layer like a finger, so a recording holds the click too.
     engine::Input::FeedPointer(engine::PointerEvent::Type::Press, center);
-    engine::Input::FeedPointer(engine::PointerEvent::Type::Release, center);
+    releaseAt_ = center;
     return true;
   }
   if (c == "expect" && w[1] == "view") {
