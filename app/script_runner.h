@@ -9,6 +9,9 @@
 //   tap X Y                 press the pointer at window pixels, release it
 //                           on the next frame (as a finger does: a steering
 //                           button sees the press in one frame)
+//   drag X1 Y1 X2 Y2 SECONDS
+//                           press the pointer at X1 Y1, move it evenly to
+//                           X2 Y2 over SECONDS, release it there
 //   click PATH              the same over the button at PATH: relative to
 //                           the top view, else a scene path
 //   expect view NAME        the top view is of type NAME
@@ -61,6 +64,8 @@ class ScriptRunner {
   size_t next_ = 0;
   double waitLeft_ = 0;
   std::optional<engine::Vec2> releaseAt_;  // a pointer to lift on the next frame
+  engine::Vec2 dragFrom_{0.0f}, dragTo_{0.0f};
+  double dragSeconds_ = 0, dragLeft_ = 0;  // the drag under way, none at 0
   std::string untilView_;  // the view "wait until" waits for, empty when none
   double untilLeft_ = 0;
   bool failed_ = false;
