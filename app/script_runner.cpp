@@ -118,6 +118,11 @@ bool ScriptRunner::Parse(const std::string& text, std::string& error) {
     } else if (c == "wait") ok = w.size() == 2 && ToNumber(w[1], number_) && number_ >= 0;
     else if (c == "press" || c == "release") ok = w.size() == 2 && engine::KeyFromName(w[1], key);
     else if (c == "tap") ok = w.size() == 3 && ToNumber(w[1], number_) && ToNumber(w[2], number_);
+    else if (c == "drag") {
+      ok = w.size() == 6;
+      for (size_t i = 1; ok && i < 6; ++i) ok = ToNumber(w[i], number_);
+      ok = ok && number_ > 0;
+    }
     else if (c == "click" || c == "screenshot") ok = w.size() == 2;
     else if (c == "expect") ok = (w.size() == 3 && w[1] == "view") || (w.size() == 4 && w[1] == "text");
     else ok = false;
@@ -147,6 +152,23 @@ bool ScriptRunner::UntilMet() {
 }
 
 void ScriptRunner::Step(double dt) {
+  if (releaseAt_) {
+    engine::Input::FeedPointer(engine::PointerEvent::Type::Release, *releaseAt_);
+    releaseAt_.reset();
+  }
+  if (dragLeft_ > 0) {
+    // The finger moves evenly from its start to its end, one step a frame.
+    dragLeft_ -= dt;
+    if (dragLeft_ > dt * 0.5) {
+      const float done = static_cast<float>(1.0 - dragLeft_ / dragSeconds_);
+      engine::Input::FeedPointer(engine::PointerEvent::Type::Move, dragFrom_ + (dragTo_ - dragFrom_) * done);
+      return;
+    }
+    dragLeft_ = 0;
+    engine::Input::FeedPointer(engine::PointerEvent::Type::Move, dragTo_);
+    releaseAt_ = dragTo_;  // lifted on the next frame, after the last move
+    return;
+  }
   if (!untilView_.empty() && !UntilMet()) {
     untilLeft_ -= dt;
     if (untilLeft_ > dt * 0.5) return;
@@ -163,6 +185,7 @@ void ScriptRunner::Step(double dt) {
   while (!finished()) {
     const Line& line = lines_[next_++];
     if (!Run(line)) return;
+    if (releaseAt_ || dragLeft_ > 0) return;
     if (!untilView_.empty() && !UntilMet()) return;
     if (waitLeft_ > 0) return;
   }
@@ -189,7 +212,15 @@ bool ScriptRunner::Run(const Line& line) {
   if (c == "tap") {
     const engine::Vec2 at(std::strtof(w[1].c_str(), nullptr), std::strtof(w[2].c_str(), nullptr));
     engine::Input::FeedPointer(engine::PointerEvent::Type::Press, at);
-    engine::Input::FeedPointer(engine::PointerEvent::Type::Release, at);
+    releaseAt_ = at;
+    return true;
+  }
+  if (c == "drag") {
+    const auto at = [&](size_t i) { return std::strtof(w[i].c_str(), nullptr); };
+    dragFrom_ = engine::Vec2(at(1), at(2));
+    dragTo_ = engine::Vec2(at(3), at(4));
+    dragSeconds_ = dragLeft_ = std::strtod(w[5].c_str(), nullptr);
+    engine::Input::FeedPointer(engine::PointerEvent::Type::Press, dragFrom_);
     return true;
   }
   if (c == "click") {
@@ -197,6 +228,12 @@ bool ScriptRunner::Run(const Line& line) {
     if (!target) return Fail(line, "no active object there");
     const engine::UiPlacement placement = engine::RectTransform::PlacementOf(*target);
     const engine::Vec2 center = placement.toWindow.Apply(placement.rect.center());
+    // A button still sliding in from the edge is out of a finger's reach.
+    const engine::Renderer& screen = engine::Renderer::Main();
+    if (screen.screenWidth() > 0 && screen.screenHeight() > 0 &&
+        (center.x < 0 || center.y < 0 || center.x >= screen.screenWidth() || center.y >= screen.screenHeight())) {
+      return Fail(line, "its middle is outside the window");
+    }
     const engine::UiSystem::Hit hit = engine::UiSystem::Main().HitTest(center);
     engine::Selectable* own = target->GetComponent<engine::Selectable>();
     if (!own) return Fail(line, "it is no button");
@@ -207,7 +244,7 @@ bool ScriptRunner::Run(const Line& line) {
     }
     // Through the input layer like a finger, so a recording holds the click too.
     engine::Input::FeedPointer(engine::PointerEvent::Type::Press, center);
-    engine::Input::FeedPointer(engine::PointerEvent::Type::Release, center);
+    releaseAt_ = center;
     return true;
   }
   if (c == "expect" && w[1] == "view") {

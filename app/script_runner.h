@@ -6,9 +6,14 @@
 //                           let the game run until the top view is of type
 //                           NAME; fails after SECONDS (default 10)
 //   press KEY / release KEY a logical key: left right forward back confirm up down
-//   tap X Y                 press and release the pointer at window pixels
-//   click PATH              press and release the pointer over the button at
-//                           PATH: relative to the top view, else a scene path
+//   tap X Y                 press the pointer at window pixels, release it
+//                           on the next frame (as a finger does: a steering
+//                           button sees the press in one frame)
+//   drag X1 Y1 X2 Y2 SECONDS
+//                           press the pointer at X1 Y1, move it evenly to
+//                           X2 Y2 over SECONDS, release it there
+//   click PATH              the same over the button at PATH: relative to
+//                           the top view, else a scene path
 //   expect view NAME        the top view is of type NAME
 //   expect text PATH "TEXT" the label at PATH shows TEXT
 //   screenshot FILE         write the last frame as PNG (windowed runs)
@@ -18,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/math.h"
 
 namespace dapple {
 
@@ -56,6 +63,9 @@ class ScriptRunner {
   std::vector<Line> lines_;
   size_t next_ = 0;
   double waitLeft_ = 0;
+  std::optional<engine::Vec2> releaseAt_;  // a pointer to lift on the next frame
+  engine::Vec2 dragFrom_{0.0f}, dragTo_{0.0f};
+  double dragSeconds_ = 0, dragLeft_ = 0;  // the drag under way, none at 0
   std::string untilView_;  // the view "wait until" waits for, empty when none
   double untilLeft_ = 0;
   bool failed_ = false;
