@@ -89,6 +89,23 @@ TEST_F(TextTest, CachedGlyphsAreNotRasterisedAgain) {
   EXPECT_EQ(list.indices.size(), 10u * 6u);  // ten inked glyphs, one quad each
 }
 
+TEST_F(TextTest, FacesOfEverySizeKeepTheirOwnSize) {
+  // The faces share one open font: each must draw at its own size however
+  // their uses interleave.
+  FontLibrary& fonts = FontLibrary::Main();
+  FontFace& small = fonts.Face(FontLibrary::BucketFor(16));
+  FontFace& large = fonts.Face(FontLibrary::BucketFor(64));
+  EXPECT_NEAR(large.lineHeight() / small.lineHeight(), 4.0f, 0.3f);
+  const char32_t letters[] = {U'W', U'g', U'中'};
+  for (char32_t cp : letters) {
+    const FontFace::Glyph& s = small.Rasterized(cp);
+    const FontFace::Glyph& l = large.Rasterized(cp);
+    EXPECT_NEAR(l.advance / s.advance, 4.0f, 0.5f) << static_cast<uint32_t>(cp);
+    ASSERT_TRUE(s.hasBitmap && l.hasBitmap) << static_cast<uint32_t>(cp);
+    EXPECT_NEAR(static_cast<float>(l.height) / static_cast<float>(s.height), 4.0f, 0.8f) << static_cast<uint32_t>(cp);
+  }
+}
+
 TEST_F(TextTest, WrapsAtSpacesAndBetweenCjkCharacters) {
   for (const char* value : {"one two three four five six seven eight", "一二三四五六七八九十一二三四五六七八九十"}) {
     SCOPED_TRACE(value);
