@@ -213,17 +213,8 @@ bool AutoplayBot::ClickThroughViews() {
   const std::string path = button == "." ? top->gameObject()->Path() : top->gameObject()->Path() + "/" + button;
   if (button != lastButton_) engine::Log::Info("[Autoplay] presses " + path);
   lastButton_ = button;
-  bool landed = false;
-  if (!playThroughInput) {
-    landed = engine::UiSystem::Main().ClickButton(path);
-    if (landed && button == "dialog/coinContBar" && !top->popped()) landed = false;
-  } else if (engine::GameObject* target = gameObject()->scene()->Find(path);
-             target && target->activeInHierarchy()) {
-    // A finger on the button's centre, next frame.
-    const engine::UiPlacement placement = engine::RectTransform::PlacementOf(*target);
-    queuedClicks_.push_back(placement.toWindow.Apply(placement.rect.center()));
-    landed = true;
-  }
+  bool landed = Press(path);
+  if (landed && !playThroughInput && button == "dialog/coinContBar" && !top->popped()) landed = false;
   if (landed) {
     // Both are chosen only when the coins are there, so the press buys.
     if (button == "dialog/coinContBar") ++stats_.continues;
@@ -238,7 +229,7 @@ std::string AutoplayBot::NextButton(StackableView* top) {
   if (dynamic_cast<PauseUI*>(top)) return "dialog/yesBar";  // back to the run
   if (dynamic_cast<ContinueUI*>(top)) {
     // Decided once per offer: continue for coins when they are there (now and then), else skip or wait it out.
-    if (viewChoice_ < 0) viewChoice_ = engine::Random::Global().Range(0, 4);
+    if (viewChoice_ < 0) viewChoice_ = choices_.Range(0, 4);
     if (profile->coinCount.val() >= ContinueUI::kContinuePrice && viewChoice_ < 2) return "dialog/coinContBar";
     if (viewChoice_ == 3) return "";  // lets the countdown run out
     return "dialog/skipButton";
@@ -270,12 +261,22 @@ std::string AutoplayBot::NextButton(StackableView* top) {
 
 // --- Playing ---------------------------------------------------------------------
 
+bool AutoplayBot::Press(const std::string& path) {
+  if (!playThroughInput) return engine::UiSystem::Main().ClickButton(path);
+  engine::GameObject* target = gameObject()->scene()->Find(path);
+  if (!target || !target->activeInHierarchy()) return false;
+  // A finger on the button's centre, next frame: every press of the bot is an input event.
+  const engine::UiPlacement placement = engine::RectTransform::PlacementOf(*target);
+  queuedClicks_.push_back(placement.toWindow.Apply(placement.rect.center()));
+  return true;
+}
+
 bool AutoplayBot::PauseNowAndThen(StackableView* hud) {
   const std::string path = hud->gameObject()->Path();
   if (inPlacePause_) {
     pausedSeconds_ += engine::Time::unscaledDeltaTime();
     if (pausedSeconds_ < kPauseHoldSeconds) return true;
-    if (engine::UiSystem::Main().ClickButton(path + "/cleanPauseButton")) {
+    if (Press(path + "/cleanPauseButton")) {
       inPlacePause_ = false;
       ++stats_.pauses;
     }
@@ -287,10 +288,10 @@ bool AutoplayBot::PauseNowAndThen(StackableView* hud) {
   pausedSeconds_ = 0;
   // In turn: in place, then the dialog (which ClickThroughViews continues).
   if (stats_.pauses % 2 == 0) {
-    inPlacePause_ = engine::UiSystem::Main().ClickButton(path + "/cleanPauseButton");
+    inPlacePause_ = Press(path + "/cleanPauseButton");
     return inPlacePause_;
   }
-  if (engine::UiSystem::Main().ClickButton(path + "/pauseButton")) {
+  if (Press(path + "/pauseButton")) {
     ++stats_.pauses;
     return true;
   }

@@ -15,6 +15,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/scene/component.h"
 #include "game/map/int_vec2.h"
 #include "game/map/map_dir.h"
@@ -89,6 +90,8 @@ class AutoplayBot : public engine::Component {
   void PlayRun();
   // True while a pause the bot took is on (nothing else is pressed then).
   bool PauseNowAndThen(StackableView* hud);
+  // Presses the button at `path`: directly, or through the input layer when playThroughInput.
+  bool Press(const std::string& path);
   void Tap(MapDir dir);
   // Whether the leader may enter `cell` and survive it.
   bool Passable(IntVec2 cell) const;
@@ -126,6 +129,9 @@ class AutoplayBot : public engine::Component {
   engine::Ref<StackableView> watchedView_;
   float viewSeconds_ = 0;
   int viewChoice_ = -1;
+  // The bot's own choices draw from a source of their own: drawing from the game's
+  // would change the run, and a replay (which runs no bot) would part from its recording.
+  engine::Random choices_{0x5EEDB07};
   std::string lastButton_;  // what the bot chose to do on the current view
   static constexpr float kTapSeconds = 0.1f;  // between presses on the same view
 
