@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/l10n/localization.h"
+#include "engine/ui/ui_image.h"
 #include "game/cubes/cube_spec.h"
 #include "game/data/player_data.h"
 #include "game/ui/loading_ui.h"
@@ -13,6 +14,19 @@ namespace {
 
 std::string Term(const char* key) { return engine::Localization::Main().Get(key); }
 std::string OnOff(bool on) { return Term(on ? "on" : "off"); }
+
+// A switch reads at a glance: green when on, grey when off.
+constexpr engine::Color kSwitchOn{0.235f, 0.769f, 0.486f};
+constexpr engine::Color kSwitchOff{0.541f, 0.580f, 0.639f};
+
+void ShowSwitch(engine::Text* label, bool on) {
+  StackableView::SetLabel(label, OnOff(on));
+  engine::GameObject* row = label ? label->gameObject()->parent() : nullptr;
+  engine::GameObject* back = row ? row->Find("valueBack") : nullptr;
+  if (engine::UiImage* image = back ? back->GetComponent<engine::UiImage>() : nullptr) {
+    image->color = on ? kSwitchOn : kSwitchOff;
+  }
+}
 
 }  // namespace
 
@@ -48,9 +62,9 @@ void ConfigUI::Refresh() {
   SetLabel(showControlTitle.Get(), Term("title_show_control"));
   SetLabel(restoreTitle.Get(), Term("title_restore_purchase"));
   PlayerData* profile = PlayerData::Inst();
-  SetLabel(soundText.Get(), OnOff(profile->sound()));
-  SetLabel(musicText.Get(), OnOff(profile->music()));
-  SetLabel(showControlText.Get(), OnOff(profile->showControl.val() == 1));
+  ShowSwitch(soundText.Get(), profile->sound());
+  ShowSwitch(musicText.Get(), profile->music());
+  ShowSwitch(showControlText.Get(), profile->showControl.val() == 1);
 }
 
 void ConfigUI::OnClickLanguage() {
@@ -62,19 +76,19 @@ void ConfigUI::OnClickLanguage() {
 void ConfigUI::OnClickSound() {
   PlayerData* profile = PlayerData::Inst();
   profile->setSound(!profile->sound());
-  SetLabel(soundText.Get(), OnOff(profile->sound()));
+  ShowSwitch(soundText.Get(), profile->sound());
 }
 
 void ConfigUI::OnClickMusic() {
   PlayerData* profile = PlayerData::Inst();
   profile->setMusic(!profile->music());
-  SetLabel(musicText.Get(), OnOff(profile->music()));
+  ShowSwitch(musicText.Get(), profile->music());
 }
 
 void ConfigUI::OnClickShowControl() {
   PlayerData* profile = PlayerData::Inst();
   profile->showControl.set(profile->showControl.val() == 1 ? 0 : 1);
-  SetLabel(showControlText.Get(), OnOff(profile->showControl.val() == 1));
+  ShowSwitch(showControlText.Get(), profile->showControl.val() == 1);
 }
 
 void ConfigUI::RestoreProductKey(const std::string& productKey) {

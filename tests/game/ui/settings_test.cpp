@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
 #include "game/ui/views.h"
 #include "ui_test_scene.h"
 
@@ -117,6 +118,11 @@ TEST_F(SettingsTest, SwitchesShowTheirValueStoreTheOppositeAndSetTheVolume) {
     ASSERT_TRUE(Click(row));
     EXPECT_EQ(value.val(), c.afterPress) << row << " " << c.stored;
     EXPECT_EQ(Label(valuePath), c.shown) << row << " " << c.stored;
+    // The switch's colour says the same as its label: on and off never look alike.
+    GameObject* back = scene.Find("UIRoot/ConfigUI/rows/" + row + "/valueBack");
+    ASSERT_NE(back, nullptr);
+    const Color shownColour = back->GetComponent<UiImage>()->color;
+    EXPECT_EQ(shownColour.g > shownColour.r + 0.3f, c.afterPress == 1) << row << " " << c.stored;
     if (row != "showControl") {
       EXPECT_EQ(volume, static_cast<float>(c.afterPress)) << row;
     }
