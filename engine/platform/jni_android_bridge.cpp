@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 
 namespace engine {
 namespace {
@@ -40,31 +41,9 @@ std::u16string JniAndroidBridge::ToUtf16(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    uint32_t point = 0xFFFD;
-    size_t extra = 0;
-    if (c < 0x80) {
-      point = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      point = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      point = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      point = c & 0x07;
-    }
-    bool valid = c < 0x80 || extra > 0;
-    if (valid && i + extra >= text.size()) valid = false;
-    for (size_t k = 1; valid && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      point = (point << 6) | (next & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (valid && (point < kMin[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))) valid = false;
-    if (!valid) {
+    char32_t point = 0;
+    const size_t length = utf8::DecodeOne(text, i, point);
+    if (length == 0) {
       out += u'\uFFFD';
       ++i;
       continue;
@@ -76,7 +55,7 @@ std::u16string JniAndroidBridge::ToUtf16(std::string_view text) {
     } else {
       out += static_cast<char16_t>(point);
     }
-    i += extra + 1;
+    i += length;
   }
   return out;
 }

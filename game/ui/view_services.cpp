@@ -81,9 +81,8 @@ ViewServices RealGame() {
     return true;
   };
   s.coinPackSize = [](int tier) {
-    // The store's coin tiers, in index order.
-    static constexpr int kPacks[] = {200, 500, 1000, 2000};
-    return tier >= 0 && tier < 4 ? kPacks[tier] : 0;
+    const std::vector<SDKManager::CoinEntry>& tiers = SDKManager::ProductCoinTiers;
+    return tier >= 0 && static_cast<size_t>(tier) < tiers.size() ? tiers[static_cast<size_t>(tier)].coinCount : 0;
   };
   s.coinsChanged = [] {
     engine::Scene* scene = engine::Scene::Active();
