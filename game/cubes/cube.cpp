@@ -43,8 +43,12 @@ const char* ToString(CubeState state) {
 
 namespace {
 
-std::vector<engine::ParticleSystem*> SystemsOf(GameObject* effect) {
-  std::vector<engine::ParticleSystem*> systems;
+// The particle systems under `effect`, in a list reused by every call (cubes
+// play their effects on every roll; nothing here calls back in while a caller
+// walks the list).
+const std::vector<engine::ParticleSystem*>& SystemsOf(GameObject* effect) {
+  static std::vector<engine::ParticleSystem*> systems;
+  systems.clear();
   if (effect) effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
   return systems;
 }

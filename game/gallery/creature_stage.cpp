@@ -63,7 +63,7 @@ void CreatureStage::BuildPatch() {
   // All floor; the map's own update stays off, so nothing grows, sinks or spawns.
   m->grid = std::make_unique<CircularArray2D<CellRef>>(Map::mapBlockWidth, 2 * Map::mapBlockLength);
   for (int y = 0; y < 2 * Map::mapBlockLength; ++y) {
-    for (int x = 0; x < Map::mapBlockWidth; ++x) (*m->grid)(x, y) = std::make_shared<Cell>(TileType::FLOOR);
+    for (int x = 0; x < Map::mapBlockWidth; ++x) (*m->grid)(x, y) = MakeCell(TileType::FLOOR);
   }
   m->mapStage = {&PatchStage()};
   m->mapFrontEdgeY = 2 * Map::mapBlockLength;

@@ -3,6 +3,7 @@
 // tileType in place, so every holder sees the change.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "game/map/array_2d.h"
@@ -16,6 +17,14 @@ struct Cell {
 };
 
 using CellRef = std::shared_ptr<Cell>;
+
+// A new cell whose storage comes from a free list of earlier cells: the map
+// makes and drops whole stages of cells as it goes, and once the first stages
+// have come and gone no new cell reaches the heap.
+CellRef MakeCell(TileType type);
+
+// Cells in the free list (for tests and measurements).
+size_t RecycledCellCount();
 
 // A block of cells being generated: first index x (column), second y (row);
 // row 0 is the block's row nearest the player.

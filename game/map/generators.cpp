@@ -42,7 +42,7 @@ TileTable MakeTileTable(std::vector<KeyProb<TileType>> weights) {
   return weights;
 }
 
-void PlaceCell(CellBlock& cells, int x, int y, TileType type) { cells(x, y) = std::make_shared<Cell>(type); }
+void PlaceCell(CellBlock& cells, int x, int y, TileType type) { cells(x, y) = MakeCell(type); }
 
 void FillGen(CellBlock& cells, IntVec2 size, TileType type) {
   if (!FitArea(cells, size, "FillGen")) return;

@@ -25,7 +25,7 @@ constexpr int kNewPlayerLastGeneration = 6;
 constexpr int kEventGames = 8;
 }  // namespace
 
-const CellRef Map::edgeCell = std::make_shared<Cell>(TileType::HOLE);
+const CellRef Map::edgeCell = MakeCell(TileType::HOLE);
 
 CellBlock& Map::stageCellCache() {
   static CellBlock cache(mapBlockWidth, mapBlockLength);
@@ -44,7 +44,7 @@ const std::vector<KeyProb<std::string>>& Map::floorTable() {
 Map::Map()
     : activeTiles(&tileMemory_),
       edgeLine(static_cast<float>(Global::startPos.y - 7)),
-      unbornCell_(std::make_shared<Cell>(TileType::HOLE)) {
+      unbornCell_(MakeCell(TileType::HOLE)) {
   for (int i = 0; i < 4; ++i) facings[i] = engine::math::AngleAxis(90.0f * static_cast<float>(i), engine::math::kUp);
   activeTiles.reserve(kActiveTileBuckets);
 }

@@ -29,26 +29,31 @@ MapPoolManager::MapPoolManager() {
 }
 
 void MapPoolManager::AddPool(const std::string& key, Creator creator) {
-  auto [it, inserted] = pools_.try_emplace(key, Pool([] { return Ref<GameObject>(); }));
+  auto [it, inserted] = pools_.try_emplace(key, [] { return Ref<GameObject>(); });
   it->second.creator = [creator = std::move(creator)] { return Ref<GameObject>(creator ? creator() : nullptr); };
   if (inserted) poolOrder_.push_back(key);
 }
 
 void MapPoolManager::SetCreator(const std::string& key, Creator creator) { AddPool(key, std::move(creator)); }
 
-MapPoolManager::Pool* MapPoolManager::FindPool(std::string_view key) {
+MapPoolManager::Slot* MapPoolManager::FindPool(std::string_view key) {
   auto it = pools_.find(key);
   return it == pools_.end() ? nullptr : &it->second;
 }
 
-const MapPoolManager::Pool* MapPoolManager::FindPool(std::string_view key) const {
+const MapPoolManager::Slot* MapPoolManager::FindPool(std::string_view key) const {
   auto it = pools_.find(key);
   return it == pools_.end() ? nullptr : &it->second;
 }
 
 size_t MapPoolManager::PooledCount(std::string_view key) const {
-  const Pool* pool = FindPool(key);
+  const Slot* pool = FindPool(key);
   return pool ? pool->Count() : 0;
+}
+
+size_t MapPoolManager::PeakLent(std::string_view key) const {
+  const Slot* pool = FindPool(key);
+  return pool ? pool->peakLent : 0;
 }
 
 GameObject* MapPoolManager::LoadFloor(const std::string& key) {
@@ -58,7 +63,7 @@ GameObject* MapPoolManager::LoadFloor(const std::string& key) {
 }
 
 GameObject* MapPoolManager::Get(std::string_view key) {
-  Pool* pool = FindPool(key);
+  Slot* pool = FindPool(key);
   if (!pool) {
     engine::Log::Error("MapPoolManager: no pool named '" + std::string(key) + "'");
     return nullptr;
@@ -82,6 +87,7 @@ GameObject* MapPoolManager::Get(std::string_view key) {
   if (root->poolKey != key) root->poolKey.assign(key.data(), key.size());
   root->inPool = false;
   ++root->useSerial;
+  pool->peakLent = std::max(pool->peakLent, ++pool->lent);
   o->SetActive(true);
   return o;
 }
@@ -104,7 +110,7 @@ void MapPoolManager::PoolDestroy(GameObject* o) {
 void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
   if (!root) return;
   GameObject* go = root->gameObject();
-  Pool* pool = root->poolKey.empty() ? nullptr : FindPool(root->poolKey);
+  Slot* pool = root->poolKey.empty() ? nullptr : FindPool(root->poolKey);
   if (!pool) {
     engine::Destroy(go);
     return;
@@ -115,7 +121,8 @@ void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
     return;
   }
   engine::TweenService::Main().KillAll(go);
-  if (pool->Count() >= kMaxWaiting) {
+  if (pool->lent > 0) --pool->lent;
+  if (pool->Count() >= pool->MaxWaiting()) {
     engine::Destroy(go);
     return;
   }
@@ -147,7 +154,7 @@ engine::Routine MapPoolManager::Init() {
                                                  "bee",      "frog",      "snake",      "lotus_leaf",
                                                  "log",      "nail_board", "trunk_01", "flower_01_full"};
   std::vector<Pass> plan;
-  plan.push_back({"grass_01", kWarmLarge, kPrewarmPasses});
+  plan.push_back({"grass_01", kWarmFloor, kPrewarmPasses});
   plan.push_back({"hole", kWarmLarge, kPrewarmPasses});
   for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
   plan.push_back({"chest", kWarmSmall, 1});

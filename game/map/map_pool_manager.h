@@ -4,6 +4,7 @@
 // puts each pooled piece back into its own pool.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,13 +27,21 @@ class MapPoolManager : public Singleton<MapPoolManager> {
 
   // Objects prepared during loading: the big pools, the usual ones, the rare ones.
   static constexpr int kWarmLarge = 50;
+  // The plain floor fills most of every stage; warming it to what a whole
+  // window of meadow needs keeps the first meadow after a forest or a swamp
+  // from loading tiles in the middle of the run.
+  static constexpr int kWarmFloor = 320;
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
   static constexpr int kPrewarmPasses = 4;
   // Objects a pool keeps waiting at most; more coming back are destroyed.
   // A water stage may use hundreds of holes at once, and without a cap every
   // pool would keep the most it ever lent out for the rest of the game.
+  // A pool that once lent out more keeps up to that many (never more than
+  // kMaxWaitingCeiling, about two windows of tiles), so the next stage of the
+  // same kind finds them waiting instead of loading them again.
   static constexpr size_t kMaxWaiting = 160;
+  static constexpr size_t kMaxWaitingCeiling = 640;
 
   MapPoolManager();
 
@@ -57,6 +66,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   bool HasPool(std::string_view key) const { return FindPool(key) != nullptr; }
   // Objects waiting in pool `key` (0 when there is no such pool).
   size_t PooledCount(std::string_view key) const;
+  // The most objects pool `key` has had out at once (0 when there is no such pool).
+  size_t PeakLent(std::string_view key) const;
   // Pool names in registration order.
   const std::vector<std::string>& poolNames() const { return poolOrder_; }
 
@@ -65,11 +76,18 @@ class MapPoolManager : public Singleton<MapPoolManager> {
     using is_transparent = void;
     size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
-  using PoolTable = std::unordered_map<std::string, Pool, NameHash, std::equal_to<>>;
+  // A pool with the count of its objects out on the map.
+  struct Slot : Pool {
+    using Pool::Pool;
+    size_t lent = 0;
+    size_t peakLent = 0;
+    size_t MaxWaiting() const { return std::min(std::max(kMaxWaiting, peakLent), kMaxWaitingCeiling); }
+  };
+  using PoolTable = std::unordered_map<std::string, Slot, NameHash, std::equal_to<>>;
 
   void AddPool(const std::string& key, Creator creator);
-  Pool* FindPool(std::string_view key);
-  const Pool* FindPool(std::string_view key) const;
+  Slot* FindPool(std::string_view key);
+  const Slot* FindPool(std::string_view key) const;
   engine::GameObject* LoadFloor(const std::string& key);
 
   PoolTable pools_;

@@ -1,4 +1,6 @@
 // The named pools: hand-out, taking a tile apart on return, warm-up.
+#include <algorithm>
+
 #include "game/map/prefab_root.h"
 #include "map_fixture.h"
 
@@ -97,13 +99,30 @@ TEST_F(MapPoolManagerTest, AMissingTemplateGivesAnEmptyStandIn) {
 }
 
 TEST_F(MapPoolManagerTest, APoolKeepsNoMoreThanItsCapWaiting) {
-  const size_t lent = MapPoolManager::kMaxWaiting + 3;
+  const size_t lent = MapPoolManager::kMaxWaitingCeiling + 3;
   std::vector<GameObject*> holes;
   for (size_t i = 0; i < lent; ++i) holes.push_back(pools()->Get("hole"));
   for (GameObject* o : holes) pools()->PoolDestroy(o);
-  EXPECT_EQ(pools()->PooledCount("hole"), MapPoolManager::kMaxWaiting);
+  EXPECT_EQ(pools()->PooledCount("hole"), MapPoolManager::kMaxWaitingCeiling);
   EXPECT_TRUE(holes.back()->destroyRequested()) << "the ones over the cap go";
   EXPECT_FALSE(holes.front()->destroyRequested());
+}
+
+TEST_F(MapPoolManagerTest, APoolKeepsWhatItOnceLentOutSoTheNextSurgeLoadsNothing) {
+  const size_t lent = MapPoolManager::kMaxWaiting + 40;
+  std::vector<GameObject*> holes;
+  for (size_t i = 0; i < lent; ++i) holes.push_back(pools()->Get("hole"));
+  for (GameObject* o : holes) pools()->PoolDestroy(o);
+  EXPECT_EQ(pools()->PeakLent("hole"), lent);
+  EXPECT_EQ(pools()->PooledCount("hole"), lent);
+  for (GameObject* o : holes) EXPECT_FALSE(o->destroyRequested());
+  // The same surge again is served from the pool: the very same objects.
+  std::vector<GameObject*> again;
+  for (size_t i = 0; i < lent; ++i) again.push_back(pools()->Get("hole"));
+  EXPECT_EQ(pools()->PooledCount("hole"), 0u);
+  std::sort(holes.begin(), holes.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(holes, again);
 }
 
 TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
@@ -126,7 +145,9 @@ TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {
   Frame();
   EXPECT_FALSE(scheduler.IsRunning(warm));
 
-  for (const char* name : {"grass_01", "hole"}) EXPECT_EQ(manager->PooledCount(name), 50u) << name;
+  // The plain floor is warmed to a whole window of meadow.
+  EXPECT_EQ(manager->PooledCount("grass_01"), static_cast<size_t>(MapPoolManager::kWarmFloor));
+  EXPECT_EQ(manager->PooledCount("hole"), 50u);
   for (const char* name : {"grass_03", "grass_04", "tree_01", "tree_02", "tree_03", "tree_04", "shooter_flower_animated",
                            "bee", "frog", "snake", "lotus_leaf", "log", "nail_board", "trunk_01", "flower_01_full"}) {
     EXPECT_EQ(manager->PooledCount(name), 20u) << name;
