@@ -29,7 +29,9 @@ engine::GameObject* PlayEffect(const std::string& path, const Vec3& position, fl
   if (!effect) return nullptr;
   effect->transform().SetPosition(position);
   float seconds = 0;
-  std::vector<engine::ParticleSystem*> systems;
+  // One list for every effect played (nothing below plays another one).
+  static std::vector<engine::ParticleSystem*> systems;
+  systems.clear();
   effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
   for (engine::ParticleSystem* system : systems) {
     system->Play();

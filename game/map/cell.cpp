@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace dapple {
 namespace {
@@ -73,6 +74,15 @@ struct RecyclingAllocator {
 }  // namespace
 
 CellRef MakeCell(TileType type) { return std::allocate_shared<Cell>(RecyclingAllocator<Cell>(), type); }
+
+void ReserveCells(size_t count) {
+  const size_t have = RecycledCellCount();
+  if (have >= count) return;
+  std::vector<CellRef> made;
+  made.reserve(count - have);
+  for (size_t i = have; i < count; ++i) made.push_back(MakeCell(TileType::HOLE));
+  // Letting them go puts every block into the free list.
+}
 
 size_t RecycledCellCount() {
   CellBlockList& list = Blocks();

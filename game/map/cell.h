@@ -23,6 +23,10 @@ using CellRef = std::shared_ptr<Cell>;
 // have come and gone no new cell reaches the heap.
 CellRef MakeCell(TileType type);
 
+// Tops the free list up to `count` cells, so a map that fills its grid and
+// generates its next stage takes nothing new from the heap.
+void ReserveCells(size_t count);
+
 // Cells in the free list (for tests and measurements).
 size_t RecycledCellCount();
 

@@ -72,6 +72,10 @@ void Map::Init() {
   }
   // A stray write to the shared water cell must not outlive its run.
   edgeCell->tileType = TileType::HOLE;
+  // The whole ring and the longest stage generated ahead of it: from here on
+  // a run makes its cells from recycled storage.
+  constexpr int kLongestStageRows = 60;
+  ReserveCells(static_cast<size_t>(mapBlockWidth) * (2 * mapBlockLength + kLongestStageRows));
   grid = std::make_unique<CircularArray2D<CellRef>>(mapBlockWidth, 2 * mapBlockLength);
   mapStage.clear();
   for (int i = 0; i < 4; ++i) ExpandMapOneStage();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/core/log.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_service.h"
 
@@ -136,6 +137,13 @@ void MapPoolManager::Prewarm(std::string_view key, int count) {
   prewarmTaken_.clear();
   for (int i = 0; i < count; ++i) {
     if (GameObject* o = Get(key)) prewarmTaken_.push_back(o);
+  }
+  // Models load on first use; a creature's would otherwise load (and
+  // allocate) in the middle of the run, the first time one is seen.
+  if (!prewarmTaken_.empty()) {
+    meshScratch_.clear();
+    prewarmTaken_.front()->GetComponentsInChildren<engine::MeshRenderer>(meshScratch_, true);
+    for (engine::MeshRenderer* r : meshScratch_) (void)r->mesh();
   }
   for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
   prewarmTaken_.clear();

@@ -18,6 +18,10 @@
 #include "game/core/singleton.h"
 #include "game/map/prefab_root.h"
 
+namespace engine {
+class MeshRenderer;
+}
+
 namespace dapple {
 
 class MapPoolManager : public Singleton<MapPoolManager> {
@@ -94,6 +98,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   std::vector<std::string> poolOrder_;
   std::vector<PrefabRoot*> scratch_;  // reused by PoolDestroy
   std::vector<engine::GameObject*> prewarmTaken_;
+  std::vector<engine::MeshRenderer*> meshScratch_;
 };
 
 }  // namespace dapple
