@@ -8,6 +8,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
 #include "game/actors/creature_common.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube.h"
 #include "game/cubes/game_camera.h"
 #include "game/map/find_singleton.h"
@@ -58,9 +59,9 @@ class BunnyKing::MoveState : public State {
  public:
   bool jumpDone = false;
   StatePtr Enter(BunnyKing& king) override {
-    if (king.moveCount >= kMaxLeaps) return std::make_shared<AlertState>();
+    if (king.moveCount >= kMaxLeaps) return MakeRecycled<AlertState>();
     Cube* leader = creature::Leader();
-    if (!leader) return std::make_shared<AlertState>();
+    if (!leader) return MakeRecycled<AlertState>();
     ++king.moveCount;
     jumpDone = false;
     engine::Random& random = engine::Random::Global();
@@ -86,7 +87,7 @@ class BunnyKing::MoveState : public State {
   StatePtr Update(BunnyKing& king) override {
     if (!jumpDone) return nullptr;
     Map* m = king.map.Get();
-    if (!m) return std::make_shared<AlertState>();
+    if (!m) return MakeRecycled<AlertState>();
     const IntVec2 c = king.Cell();
     bool allHollow = true;
     for (int dx = -1; dx <= 1; ++dx) {
@@ -101,8 +102,8 @@ class BunnyKing::MoveState : public State {
         }
       }
     }
-    if (allHollow) return std::make_shared<FallState>(0.0f);
-    return std::make_shared<AlertState>();
+    if (allHollow) return MakeRecycled<FallState>(0.0f);
+    return MakeRecycled<AlertState>();
   }
   std::string name() const override { return "MoveState"; }
 };
@@ -117,7 +118,7 @@ StatePtr BunnyKing::AlertState::Update(BunnyKing& king) {
     king.DestroySelf();
     return nullptr;
   }
-  if (distance <= king.alertRadius) return std::make_shared<MoveState>();
+  if (distance <= king.alertRadius) return MakeRecycled<MoveState>();
   return nullptr;
 }
 
@@ -132,7 +133,7 @@ void BunnyKing::Init(Map* owner) {
   CreatureTally::Main().Spawned("bunny_king");
 }
 
-void BunnyKing::StartWithAlert() { fsm.Run(*this, std::make_shared<AlertState>()); }
+void BunnyKing::StartWithAlert() { fsm.Run(*this, MakeRecycled<AlertState>()); }
 
 void BunnyKing::Landed() {
   SetColliderEnabled(true);

@@ -9,6 +9,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/bullet_straight.h"
 #include "game/actors/creature_common.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube.h"
 #include "game/map/grid_utils.h"
 #include "game/map/map.h"
@@ -136,12 +137,12 @@ class Frog::CrushedState : public State {
 
 StatePtr Frog::EnterState::Update(Frog& /*frog*/) {
   timer += engine::Time::deltaTime();
-  if (timer > kSpawnWaitSeconds) return std::make_shared<MoveState>();
+  if (timer > kSpawnWaitSeconds) return MakeRecycled<MoveState>();
   return nullptr;
 }
 
 StatePtr Frog::RainState::Update(Frog& /*frog*/) {
-  if (dropComplete) return std::make_shared<AlertState>();
+  if (dropComplete) return MakeRecycled<AlertState>();
   return nullptr;
 }
 
@@ -151,8 +152,8 @@ StatePtr Frog::AlertState::Update(Frog& frog) {
   timer += engine::Time::deltaTime();
   Map* m = frog.map.Get();
   if (m) {
-    if (IsObstacle((*m)[frog.Cell()].tileType)) return std::make_shared<DieState>();
-    if (m->IsHollowAt(frog.Cell())) return std::make_shared<FallState>(0.0f);
+    if (IsObstacle((*m)[frog.Cell()].tileType)) return MakeRecycled<DieState>();
+    if (m->IsHollowAt(frog.Cell())) return MakeRecycled<FallState>(0.0f);
   }
   if (timer < frog.alertDuration) return nullptr;
   const float distance = glm::distance(leader->transform().position(), frog.transform().position());
@@ -160,7 +161,7 @@ StatePtr Frog::AlertState::Update(Frog& frog) {
     frog.DestroySelf();
     return nullptr;
   }
-  if (distance <= frog.alertRadius) return std::make_shared<MoveState>();
+  if (distance <= frog.alertRadius) return MakeRecycled<MoveState>();
   return nullptr;
 }
 
@@ -168,7 +169,7 @@ StatePtr Frog::MoveState::Enter(Frog& frog) {
   jumpDone = false;
   Cube* leader = creature::Leader();
   Map* m = frog.map.Get();
-  if (!leader) return std::make_shared<AlertState>();
+  if (!leader) return MakeRecycled<AlertState>();
   engine::Random& random = engine::Random::Global();
   const Vec3 from = frog.transform().position();
   bool found = false;
@@ -187,7 +188,7 @@ StatePtr Frog::MoveState::Enter(Frog& frog) {
       found = true;
     }
   }
-  if (!found) return std::make_shared<AlertState>();
+  if (!found) return MakeRecycled<AlertState>();
   frog.transform().SetRotation(creature::LookFlat(from, landing, frog.transform().rotation()));
   std::weak_ptr<State> self = Self();
   Frog* owner = &frog;
@@ -207,8 +208,8 @@ StatePtr Frog::MoveState::Enter(Frog& frog) {
 StatePtr Frog::MoveState::Update(Frog& frog) {
   if (!jumpDone) return nullptr;
   Map* m = frog.map.Get();
-  if (m && m->IsHollowAt(frog.Cell())) return std::make_shared<FallState>(0.0f);
-  return std::make_shared<AlertState>();
+  if (m && m->IsHollowAt(frog.Cell())) return MakeRecycled<FallState>(0.0f);
+  return MakeRecycled<AlertState>();
 }
 
 // --- Frog --------------------------------------------------------------------------
@@ -234,11 +235,11 @@ void Frog::CountIn(const std::shared_ptr<GameSession>& session) {
   counted_ = true;
 }
 
-void Frog::StartWithSpawn() { fsm.Run(*this, std::make_shared<EnterState>()); }
+void Frog::StartWithSpawn() { fsm.Run(*this, MakeRecycled<EnterState>()); }
 
 void Frog::StartWithRain(const Vec3& fromPos) {
   transform().SetPosition(fromPos);
-  fsm.Run(*this, std::make_shared<RainState>());
+  fsm.Run(*this, MakeRecycled<RainState>());
 }
 
 std::string Frog::StateName() const { return fsm.state ? fsm.state->name() : std::string(); }
@@ -266,11 +267,11 @@ bool Frog::CanChange() const {
 }
 
 void Frog::Die() {
-  if (CanChange()) fsm.ChangeState(*this, std::make_shared<DieState>());
+  if (CanChange()) fsm.ChangeState(*this, MakeRecycled<DieState>());
 }
 
 void Frog::Crush() {
-  if (CanChange()) fsm.ChangeState(*this, std::make_shared<CrushedState>());
+  if (CanChange()) fsm.ChangeState(*this, MakeRecycled<CrushedState>());
 }
 
 void Frog::PlayFrogSound() {

@@ -7,6 +7,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/creature_common.h"
 #include "game/actors/scorpion.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube.h"
 #include "game/map/map.h"
 #include "game/map/res_keeper.h"
@@ -71,7 +72,7 @@ class Hedgehog::MoveState : public State {
   StatePtr Enter(Hedgehog& h) override {
     moveDone = false;
     Cube* leader = creature::Leader();
-    if (!leader) return std::make_shared<AlertState>();
+    if (!leader) return MakeRecycled<AlertState>();
     const Vec3 position = h.transform().position();
     const Vec3 d = leader->transform().position() - position;
     const Vec3 direction =
@@ -89,12 +90,12 @@ class Hedgehog::MoveState : public State {
     return nullptr;
   }
   StatePtr Update(Hedgehog& h) override {
-    if (moveDone) return std::make_shared<AlertState>();
+    if (moveDone) return MakeRecycled<AlertState>();
     Map* m = h.map.Get();
     if (!m) return nullptr;
     const TileType t = (*m)[h.Cell()].tileType;
-    if (t == TileType::NAIL_BOARD) return std::make_shared<DieState>();
-    if (t == TileType::HOLE) return std::make_shared<FallState>(0.0f);
+    if (t == TileType::NAIL_BOARD) return MakeRecycled<DieState>();
+    if (t == TileType::HOLE) return MakeRecycled<FallState>(0.0f);
     return nullptr;
   }
   void Exit(Hedgehog& /*h*/) override { moveSeq.Kill(); }
@@ -107,8 +108,8 @@ StatePtr Hedgehog::AlertState::Update(Hedgehog& h) {
   timer += engine::Time::deltaTime();
   Map* m = h.map.Get();
   if (m) {
-    if (IsObstacle((*m)[h.Cell()].tileType)) return std::make_shared<DieState>();
-    if (m->IsHollowAt(h.Cell())) return std::make_shared<FallState>(0.0f);
+    if (IsObstacle((*m)[h.Cell()].tileType)) return MakeRecycled<DieState>();
+    if (m->IsHollowAt(h.Cell())) return MakeRecycled<FallState>(0.0f);
   }
   if (timer < h.alertDuration) return nullptr;
   const float distance = glm::distance(leader->transform().position(), h.transform().position());
@@ -116,7 +117,7 @@ StatePtr Hedgehog::AlertState::Update(Hedgehog& h) {
     h.DestroySelf();
     return nullptr;
   }
-  if (distance <= h.alertRadius) return std::make_shared<MoveState>();
+  if (distance <= h.alertRadius) return MakeRecycled<MoveState>();
   return nullptr;
 }
 
@@ -132,14 +133,14 @@ void Hedgehog::Init() {
 void Hedgehog::Start(Map* owner) {
   map = owner;
   CreatureTally::Main().Spawned("hedgehog");
-  fsm.Run(*this, std::make_shared<AlertState>());
+  fsm.Run(*this, MakeRecycled<AlertState>());
 }
 
 void Hedgehog::Die() {
   if (gone_ || !fsm.state) return;
   const std::string n = fsm.state->name();
   if (n == "DieState" || n == "FallState") return;
-  fsm.ChangeState(*this, std::make_shared<DieState>());
+  fsm.ChangeState(*this, MakeRecycled<DieState>());
 }
 
 void Hedgehog::DestroySelf() {

@@ -16,6 +16,7 @@
 #include "game/actors/creature_common.h"
 #include "game/actors/tree.h"
 #include "game/actors/trunk.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube.h"
 #include "game/map/map.h"
 #include "game/map/res_keeper.h"
@@ -104,7 +105,7 @@ class Scorpion::MoveState : public State {
   StatePtr Enter(Scorpion& s) override {
     moveDone = false;
     Cube* leader = creature::Leader();
-    if (!leader) return std::make_shared<AlertState>();
+    if (!leader) return MakeRecycled<AlertState>();
     const Vec3 position = s.transform().position();
     const Vec3 d = leader->transform().position() - position;
     const int k = engine::Random::Global().Range(0, 3);
@@ -132,13 +133,13 @@ class Scorpion::MoveState : public State {
   StatePtr Update(Scorpion& s) override {
     if (moveDone) {
       ++s.moveCount;
-      return std::make_shared<AlertState>();
+      return MakeRecycled<AlertState>();
     }
     Map* m = s.map.Get();
     if (!m) return nullptr;
     const TileType t = (*m)[s.Cell()].tileType;
-    if (t == TileType::NAIL_BOARD) return std::make_shared<DieState>();
-    if (t == TileType::HOLE) return std::make_shared<FallState>(0.0f);
+    if (t == TileType::NAIL_BOARD) return MakeRecycled<DieState>();
+    if (t == TileType::HOLE) return MakeRecycled<FallState>(0.0f);
     return nullptr;
   }
   void Exit(Scorpion& /*s*/) override {
@@ -167,7 +168,7 @@ class Scorpion::EnterState : public State {
     }
     if (alive) return nullptr;
     if (p) engine::Destroy(p);
-    return std::make_shared<AlertState>();
+    return MakeRecycled<AlertState>();
   }
 };
 
@@ -176,10 +177,10 @@ StatePtr Scorpion::AlertState::Update(Scorpion& s) {
   if (!leader) return nullptr;
   timer += engine::Time::deltaTime();
   const float distance = glm::distance(leader->transform().position(), s.transform().position());
-  if (distance > s.destructRadius || s.moveCount >= kMaxCharges) return std::make_shared<ExitState>();
-  if (timer > duration && distance <= s.alertRadius) return std::make_shared<MoveState>();
+  if (distance > s.destructRadius || s.moveCount >= kMaxCharges) return MakeRecycled<ExitState>();
+  if (timer > duration && distance <= s.alertRadius) return MakeRecycled<MoveState>();
   Map* m = s.map.Get();
-  if (m && (*m)[s.Cell()].tileType == TileType::HOLE) return std::make_shared<FallState>(0.0f);
+  if (m && (*m)[s.Cell()].tileType == TileType::HOLE) return MakeRecycled<FallState>(0.0f);
   return nullptr;
 }
 
@@ -194,7 +195,7 @@ void Scorpion::Init(Map* owner, float chargeSpeed) {
         .SetLoops(-1, engine::LoopType::Restart);
   }
   CreatureTally::Main().Spawned("scorpion");
-  fsm.Run(*this, std::make_shared<EnterState>());
+  fsm.Run(*this, MakeRecycled<EnterState>());
 }
 
 void Scorpion::PlayDirtSpawnSound() {
@@ -208,7 +209,7 @@ void Scorpion::Update() {
 
 void Scorpion::Die() {
   if (dead_) return;
-  fsm.ChangeState(*this, std::make_shared<DieState>());
+  fsm.ChangeState(*this, MakeRecycled<DieState>());
 }
 
 void Scorpion::OnTriggerEnter(engine::Collider& other) {

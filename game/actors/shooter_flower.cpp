@@ -10,6 +10,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/bullet_straight.h"
 #include "game/actors/creature_common.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube.h"
 #include "game/map/map.h"
 #include "game/map/map_pool_manager.h"
@@ -63,7 +64,7 @@ class ShooterFlower::ShootState : public State {
       flower.Fire(leader->transform().position());
       timer -= interval;
     }
-    if (count == 0) return std::make_shared<AlertState>();
+    if (count == 0) return MakeRecycled<AlertState>();
     return nullptr;
   }
 };
@@ -85,9 +86,9 @@ StatePtr ShooterFlower::AlertState::Update(ShooterFlower& flower) {
       t.SetRotation(engine::math::Slerp(t.rotation(), aim, std::min(timer / duration, 1.0f)));
     }
   }
-  if (timer > duration && distance <= flower.alertRadius) return std::make_shared<ShootState>();
+  if (timer > duration && distance <= flower.alertRadius) return MakeRecycled<ShootState>();
   Map* m = flower.map.Get();
-  if (m && (*m)[flower.Cell()].tileType == TileType::HOLE) return std::make_shared<FallState>(0.0f);
+  if (m && (*m)[flower.Cell()].tileType == TileType::HOLE) return MakeRecycled<FallState>(0.0f);
   return nullptr;
 }
 
@@ -96,7 +97,7 @@ void ShooterFlower::Init(Map* owner) {
   dead_ = false;
   SetHitOnce(false);
   if (!neck.Get()) neck = gameObject()->Find("head");
-  fsm.Run(*this, std::make_shared<AlertState>());
+  fsm.Run(*this, MakeRecycled<AlertState>());
   if (engine::GameObject* n = neck.Get()) n->transform().SetLocalRotation(engine::math::Identity());
   CreatureTally::Main().Spawned("shooter_flower");
 }

@@ -9,6 +9,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/bullet_straight.h"
 #include "game/actors/creature_common.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube.h"
 #include "game/map/map.h"
 #include "game/map/res_keeper.h"
@@ -101,12 +102,12 @@ class Snake::MoveState : public State {
     return nullptr;
   }
   StatePtr Update(Snake& snake) override {
-    if (done) return std::make_shared<AlertState>();
+    if (done) return MakeRecycled<AlertState>();
     Map* m = snake.map.Get();
     if (!m) return nullptr;
     const TileType t = (*m)[snake.Cell()].tileType;
-    if (t == TileType::NAIL_BOARD) return std::make_shared<DieState>();
-    if (t == TileType::HOLE) return std::make_shared<FallState>(0.0f);
+    if (t == TileType::NAIL_BOARD) return MakeRecycled<DieState>();
+    if (t == TileType::HOLE) return MakeRecycled<FallState>(0.0f);
     return nullptr;
   }
 };
@@ -129,12 +130,12 @@ StatePtr Snake::AlertState::Update(Snake& snake) {
         bestDistance = d;
       }
     }
-    if (best) return std::make_shared<MoveState>(snake, *best);
+    if (best) return MakeRecycled<MoveState>(snake, *best);
   }
   if (!m) return nullptr;
   const TileType t = (*m)[snake.Cell()].tileType;
-  if (t == TileType::NAIL_BOARD) return std::make_shared<DieState>();
-  if (t == TileType::HOLE) return std::make_shared<FallState>(0.0f);
+  if (t == TileType::NAIL_BOARD) return MakeRecycled<DieState>();
+  if (t == TileType::HOLE) return MakeRecycled<FallState>(0.0f);
   return nullptr;
 }
 
@@ -148,7 +149,7 @@ void Snake::Init(Map* owner) {
   if (!tail.Get()) tail = gameObject()->Find("snake_tail");
   if (!eyes[0].Get()) eyes[0] = gameObject()->Find("eye_left");
   if (!eyes[1].Get()) eyes[1] = gameObject()->Find("eye_right");
-  fsm.Run(*this, std::make_shared<AlertState>());
+  fsm.Run(*this, MakeRecycled<AlertState>());
   for (size_t i = 0; i < eyes.size(); ++i) {
     if (engine::GameObject* e = eyes[i].Get()) eyesRef[i] = e->transform().localPosition();
   }
@@ -190,7 +191,7 @@ void Snake::Update() {
 void Snake::Die() {
   // A second death (two contacts in one frame, a scream after a hit) does nothing.
   if (dead_) return;
-  fsm.ChangeState(*this, std::make_shared<DieState>());
+  fsm.ChangeState(*this, MakeRecycled<DieState>());
 }
 
 void Snake::DestroyWithTail() {

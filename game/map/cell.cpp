@@ -1,79 +1,35 @@
 #include "game/map/cell.h"
 
-#include <mutex>
-#include <new>
+#include <atomic>
 #include <vector>
+
+#include "game/core/recycled.h"
 
 namespace dapple {
 namespace {
 
-// One free list for the blocks shared_ptr asks for (its count and the cell
-// in one piece). Blocks stay in the list for the life of the program; the
-// list never holds more than the most cells alive at once.
-struct FreeBlock {
-  FreeBlock* next;
-};
-
-struct CellBlockList {
-  std::mutex mutex;  // stages are made on the main thread, but cells may be let go anywhere
-  FreeBlock* head = nullptr;
-  size_t count = 0;
-  size_t blockSize = 0;
-};
-
-CellBlockList& Blocks() {
-  // Never destroyed: cells held by statics may be let go after exit began.
-  static CellBlockList* list = new CellBlockList();
-  return *list;
-}
+// The size of the block allocate_shared asks for (the cell with its shared
+// count), learnt from the first cell made.
+std::atomic<size_t> gCellBlockBytes{0};
 
 template <class T>
-struct RecyclingAllocator {
-  using value_type = T;
-  RecyclingAllocator() = default;
+struct CellAllocator : recycled::Allocator<T> {
+  CellAllocator() = default;
   template <class U>
-  RecyclingAllocator(const RecyclingAllocator<U>&) noexcept {}
-
+  CellAllocator(const CellAllocator<U>&) noexcept {}
   T* allocate(size_t n) {
-    static_assert(sizeof(T) >= sizeof(FreeBlock) && alignof(T) <= alignof(std::max_align_t));
-    if (n == 1) {
-      CellBlockList& list = Blocks();
-      std::lock_guard lock(list.mutex);
-      if (list.head && list.blockSize == sizeof(T)) {
-        FreeBlock* b = list.head;
-        list.head = b->next;
-        --list.count;
-        return reinterpret_cast<T*>(b);
-      }
-    }
-    return static_cast<T*>(::operator new(n * sizeof(T)));
+    gCellBlockBytes.store(n * sizeof(T), std::memory_order_relaxed);
+    return recycled::Allocator<T>::allocate(n);
   }
-
-  void deallocate(T* p, size_t n) noexcept {
-    if (n == 1) {
-      CellBlockList& list = Blocks();
-      std::lock_guard lock(list.mutex);
-      if (list.blockSize == 0) list.blockSize = sizeof(T);
-      if (list.blockSize == sizeof(T)) {
-        auto* b = reinterpret_cast<FreeBlock*>(p);
-        b->next = list.head;
-        list.head = b;
-        ++list.count;
-        return;
-      }
-    }
-    ::operator delete(p);
-  }
-
   template <class U>
-  bool operator==(const RecyclingAllocator<U>&) const noexcept {
-    return true;
-  }
+  struct rebind {
+    using other = CellAllocator<U>;
+  };
 };
 
 }  // namespace
 
-CellRef MakeCell(TileType type) { return std::allocate_shared<Cell>(RecyclingAllocator<Cell>(), type); }
+CellRef MakeCell(TileType type) { return std::allocate_shared<Cell>(CellAllocator<Cell>(), type); }
 
 void ReserveCells(size_t count) {
   const size_t have = RecycledCellCount();
@@ -85,9 +41,8 @@ void ReserveCells(size_t count) {
 }
 
 size_t RecycledCellCount() {
-  CellBlockList& list = Blocks();
-  std::lock_guard lock(list.mutex);
-  return list.count;
+  const size_t bytes = gCellBlockBytes.load(std::memory_order_relaxed);
+  return bytes == 0 ? 0 : recycled::Waiting(bytes);
 }
 
 }  // namespace dapple

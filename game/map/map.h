@@ -70,6 +70,7 @@ class Map : public engine::Component {
   IntVec2 visibleRectMin{-10, -7};  // window corners relative to the cell it is shown at
   IntVec2 visibleRectMax{9, 16};
   std::vector<const Stage*> mapStage;  // catalog stages in map order, first row first
+  static constexpr size_t kStagesReserved = 512;  // a long run's stages, so the list seldom grows
   // Tiles now shown, by unwrapped cell. Its nodes come from a pool of their
   // own, so moving the window does not allocate once the pool has grown.
   std::pmr::unordered_map<IntVec2, engine::Ref<engine::GameObject>> activeTiles;

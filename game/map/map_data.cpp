@@ -23,8 +23,9 @@ void FirstTwoRowsFloor(CellBlock& c, IntVec2 s) { FillGen(c, IntVec2(s.x, s.y < 
 
 // A stage whose block is one pick per cell from a table.
 StageGenFunc RandomStage(std::vector<KeyProb<TileType>> weights, bool chestAndKey, TileType booster) {
-  return [weights = std::move(weights), chestAndKey, booster](CellBlock& c, IntVec2 s, Random& r) {
-    RandomGen(c, s, MakeTileTable(weights), r);
+  // The table is made once, not for every stage laid.
+  return [table = MakeTileTable(std::move(weights)), chestAndKey, booster](CellBlock& c, IntVec2 s, Random& r) {
+    RandomGen(c, s, table, r);
     if (chestAndKey) ChestAndKey(c, s, r);
     if (booster != T::HOLE) Booster(c, s, booster, r);
   };
@@ -217,7 +218,7 @@ struct Catalog {
                              [](CellBlock& c, IntVec2 s, Random& r) {
                                DotGridGen(c, s, MakeTileTable({{T::TRUNK, TileFreq::SOME}, {T::FLOOR, TileFreq::SOME}}),
                                           r);
-                               const TileTable island =
+                               static const TileTable island =
                                    MakeTileTable({{T::FLOWER, TileFreq::COVER}, {T::SHOOTER_FLOWER, TileFreq::LOTS}});
                                for (int i = 0; i < 3; ++i) IslandGen(c, s, island, r);
                                ChestAndKey(c, s, r);
@@ -225,7 +226,7 @@ struct Catalog {
     hard.push_back(MakeStage("meh_land", 20, FREQ::SOME, FREQ::FEW, 0.5f, StageEvent::None,
                              [](CellBlock& c, IntVec2 s, Random& r) {
                                Sparse(c, s, T::HOLE, r);
-                               const TileTable island = MakeTileTable({{T::FLOOR, TileFreq::SOME},
+                               static const TileTable island = MakeTileTable({{T::FLOOR, TileFreq::SOME},
                                                                        {T::FLOWER, TileFreq::COVER},
                                                                        {T::SHOOTER_FLOWER, TileFreq::LOTS}});
                                for (int i = 0; i < 3; ++i) IslandGen(c, s, island, r);

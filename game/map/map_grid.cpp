@@ -78,6 +78,7 @@ void Map::Init() {
   ReserveCells(static_cast<size_t>(mapBlockWidth) * (2 * mapBlockLength + kLongestStageRows));
   grid = std::make_unique<CircularArray2D<CellRef>>(mapBlockWidth, 2 * mapBlockLength);
   mapStage.clear();
+  mapStage.reserve(kStagesReserved);
   for (int i = 0; i < 4; ++i) ExpandMapOneStage();
   // Once per map, even if the bus was not cleared since the last Init.
   GameEventManager::Inst()->Unsubscribe(GE::StartingFalling, this, &Map::OnStartFalling);

@@ -32,7 +32,11 @@ MapPoolManager::MapPoolManager() {
 void MapPoolManager::AddPool(const std::string& key, Creator creator) {
   auto [it, inserted] = pools_.try_emplace(key, [] { return Ref<GameObject>(); });
   it->second.creator = [creator = std::move(creator)] { return Ref<GameObject>(creator ? creator() : nullptr); };
-  if (inserted) poolOrder_.push_back(key);
+  if (inserted) {
+    poolOrder_.push_back(key);
+    // Returns after the warm-up then find room without growing the list.
+    it->second.queue.reserve(kMaxWaiting);
+  }
 }
 
 void MapPoolManager::SetCreator(const std::string& key, Creator creator) { AddPool(key, std::move(creator)); }

@@ -1,0 +1,67 @@
+// Steady frames of a seeded headless session allocate (next to) nothing: the
+// map's cells, pools, effects and lists are recycled once the run has warmed
+// up. The frames of each run's first 600 are warm-up, as in the binary's own
+// exit figures.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "alloc_probe.h"
+#include "game_scene_fixture.h"
+
+namespace session_test {
+namespace {
+
+using SteadyFramesTest = GameSceneFixture;
+
+TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
+  constexpr int kWarmUpFrames = 600;
+  constexpr int kFrames = 2400;
+  // What is left on this branch comes from the engine (broad-phase inserts,
+  // children lists, template builds of effects and friend cubes); lower these
+  // as it goes, to 0 and 1 once every steady frame is clean.
+  constexpr double kAllocationsPerFrameMax = 4.0;
+  constexpr double kAllocationFreeShareMin = 0.70;
+
+  AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
+  int warmUpLeft = kWarmUpFrames;
+  int lastRun = -1;
+  int steadyFrames = 0;
+  int freeFrames = 0;
+  uint64_t steadyAllocations = 0;
+  AllocProbe::Arm();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const uint64_t before = AllocProbe::Count();
+    loop.Step(1.0 / 60);
+    const uint64_t made = AllocProbe::Count() - before;
+    if (bot->Stats().runs != lastRun) {
+      lastRun = bot->Stats().runs;
+      warmUpLeft = kWarmUpFrames;
+    }
+    if (warmUpLeft > 0) {
+      if (--warmUpLeft == 0 && steadyFrames == 0) AllocProbe::KeepStacksFromNow();
+      continue;
+    }
+    ++steadyFrames;
+    steadyAllocations += made;
+    if (made == 0) ++freeFrames;
+  }
+  AllocProbe::Disarm();
+
+  ASSERT_GT(steadyFrames, kFrames / 3) << "the bot's runs were too short to leave steady frames";
+  ASSERT_GT(bot->Stats().rows, 10) << "the bot made no headway";
+  const double perFrame = static_cast<double>(steadyAllocations) / steadyFrames;
+  const double freeShare = static_cast<double>(freeFrames) / steadyFrames;
+  RecordProperty("allocs_per_frame_mean_x1000", static_cast<int>(perFrame * 1000));
+  RecordProperty("alloc_free_frames_x1000", static_cast<int>(freeShare * 1000));
+  EXPECT_LE(perFrame, kAllocationsPerFrameMax) << "first allocations of the session:\n" << AllocProbe::Stacks();
+  EXPECT_GE(freeShare, kAllocationFreeShareMin);
+  if (std::getenv("DD_ALLOC_STACKS")) std::printf("%s", AllocProbe::Stacks().c_str());
+  std::printf("steady frames %d: %.3f allocations a frame, %.3f of them free of any\n", steadyFrames, perFrame,
+              freeShare);
+}
+
+}  // namespace
+}  // namespace session_test
