@@ -157,6 +157,9 @@ class CubeController : public Singleton<CubeController> {
   Course* CourseOf(const Cube* cube);
   const Course* CourseOf(const Cube* cube) const;
   std::vector<Course> courses_;
+  // Reused by FollowLeader on every leader move, so following allocates nothing.
+  std::vector<engine::Ref<Cube>> chainScratch_;
+  std::vector<IntVec2> leavingScratch_;
 };
 
 }  // namespace dapple

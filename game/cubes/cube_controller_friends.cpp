@@ -50,12 +50,15 @@ void SortFrom(std::vector<Ref<Cube>>& queue, IntVec2 rootCell, const std::functi
 }  // namespace
 
 void CubeController::CubeSorter::Sort(std::vector<Ref<Cube>>& queue, const Cube* root) {
-  std::vector<Ref<Cube>> result;
+  // One list for every sort (main thread only), swapped with the queue.
+  static std::vector<Ref<Cube>> result;
+  result.clear();
   if (root) {
     const auto rounded = [](const Cube* c) { return Utils::RoundToInt(c->transform().position()); };
     SortFrom(queue, rounded(root), rounded, result);
   }
-  queue = std::move(result);
+  queue.swap(result);
+  result.clear();
 }
 
 // --- Recruiting ----------------------------------------------------------------
@@ -104,15 +107,17 @@ void CubeController::FollowLeader(const Vec3& p0) {
                 friends.end());
 
   // The leader has only just begun its roll: the chain hangs on the cell it leaves.
-  std::vector<Ref<Cube>> chain;
+  std::vector<Ref<Cube>>& chain = chainScratch_;
+  chain.clear();
   if (leader) {
     SortFrom(friends, Utils::RoundToInt(p0), [this](const Cube* c) { return CellOf(c); }, chain);
   }
-  friends = std::move(chain);
+  friends.swap(chain);
+  chain.clear();  // keeps its room for the next move
 
   // Each friend rolls into the cell its predecessor leaves.
-  std::vector<IntVec2> leaving;
-  leaving.reserve(friends.size());
+  std::vector<IntVec2>& leaving = leavingScratch_;
+  leaving.clear();
   for (const auto& f : friends) leaving.push_back(CellOf(f.Get()));
   for (size_t i = 0; i < friends.size(); ++i) {
     const IntVec2 target = i == 0 ? Utils::RoundToInt(p0) : leaving[i - 1];
