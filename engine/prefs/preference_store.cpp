@@ -295,6 +295,11 @@ void PreferenceStore::SaveSoon() {
   }
 }
 
+bool PreferenceStore::SavePending() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return savePending_;
+}
+
 void PreferenceStore::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

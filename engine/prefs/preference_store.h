@@ -64,6 +64,8 @@ class PreferenceStore {
   bool Save();
   // Asks for a save on the background thread (see above).
   void SaveSoon();
+  // Whether a SaveSoon() request has not been written yet.
+  bool SavePending() const;
   // Why the profile is not being kept; empty while saves work.
   std::string SaveProblem() const;
   // Changes whenever SaveProblem() turns to a new problem; cheap to poll.

@@ -100,6 +100,11 @@ void PlayerData::AddCoins(int delta, bool duringRun) {
   else coinCount.set(balance);
 }
 
+void PlayerData::SavePendingCoinsNow() {
+  engine::PreferenceStore& store = engine::PreferenceStore::Main();
+  if (store.SavePending()) store.Save();
+}
+
 void PlayerData::AddSessionResult(const GameSession& session) {
   // One save for all three, so a kill never leaves a half-recorded run; it
   // also writes the coins of the run still waiting for the background save.

@@ -102,6 +102,10 @@ class PlayerData : public Singleton<PlayerData> {
   // largest balance an int holds instead of wrapping. `duringRun`: a pick-up,
   // saved in the background; otherwise (grants, rewards) saved at once.
   void AddCoins(int delta, bool duringRun = false);
+  // Writes the run's coins still waiting for the background save at once
+  // (the run is paused: nothing may be lost if the game is killed now).
+  // Nothing is written when none are waiting.
+  void SavePendingCoinsNow();
 
   bool HasCube(const std::string& resId);
   int ownedCount();

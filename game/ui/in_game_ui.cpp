@@ -207,6 +207,7 @@ void InGameUI::SetSideButtonsActive(bool active) {
 }
 
 void InGameUI::OnClickPause() {
+  PlayerData::Inst()->SavePendingCoinsNow();
   const float saved = engine::Time::timeScale();
   engine::Time::SetTimeScale(0.0f);
   if (PauseUI* dialog = UIManager::Inst()->PushView<PauseUI>(UIPushFlags::NONE)) {
@@ -220,6 +221,7 @@ void InGameUI::OnClickPauseClean() {
   const bool sideButtons = PlayerData::Inst()->showControl.val() == 1;
   ResKeeper* keeper = ResKeeper::Exists() ? ResKeeper::Inst() : nullptr;
   if (!paused) {
+    PlayerData::Inst()->SavePendingCoinsNow();
     oldTimeScale = engine::Time::timeScale();
     engine::Time::SetTimeScale(0.0f);
     if (engine::UiImage* icon = cleanPauseIcon.Get(); icon && keeper) icon->SetSprite(keeper->ContinueIcon);

@@ -141,4 +141,20 @@ TEST_F(PlayerDataTest, ARunsResultIsOneSave) {
   EXPECT_EQ(after.GetInt("coinCount"), 7) << "the end of a run writes its coins too";
 }
 
+TEST_F(PlayerDataTest, APauseWritesTheRunsWaitingCoinsAtOnce) {
+  data->AddCoins(5);
+  PreferenceStore onDisk;
+  data->AddCoins(7, /*duringRun=*/true);
+  ASSERT_TRUE(PreferenceStore::Main().SavePending());
+  data->SavePendingCoinsNow();
+  EXPECT_FALSE(PreferenceStore::Main().SavePending());
+  ASSERT_TRUE(onDisk.Open(folder));
+  EXPECT_EQ(onDisk.GetInt("coinCount"), 12) << "written without waiting for the background save";
+
+  // Nothing waiting: nothing is written (the file stays as it is).
+  const auto written = std::filesystem::last_write_time(folder / "profile.json");
+  data->SavePendingCoinsNow();
+  EXPECT_EQ(std::filesystem::last_write_time(folder / "profile.json"), written);
+}
+
 }  // namespace
