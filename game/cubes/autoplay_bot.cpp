@@ -207,10 +207,16 @@ bool AutoplayBot::ClickThroughViews() {
   // Like a player, look at the screen a moment first; a press that does not land is tried again later.
   viewSeconds_ += engine::Time::unscaledDeltaTime();
   if (viewSeconds_ < kViewPatienceSeconds || !top->interactive()) return true;
-  const std::string button = NextButton(top);
+  const std::string_view button = NextButton(top);
   if (button.empty()) return true;  // waiting, as a player may
   viewSeconds_ = kViewPatienceSeconds - kTapSeconds;
-  const std::string path = button == "." ? top->gameObject()->Path() : top->gameObject()->Path() + "/" + button;
+  // Built in a reused buffer: the bot taps every few frames while a screen shows.
+  std::string& path = pathScratch_;
+  path = top->gameObject()->Path();
+  if (button != ".") {
+    path += '/';
+    path += button;
+  }
   if (button != lastButton_) engine::Log::Info("[Autoplay] presses " + path);
   lastButton_ = button;
   bool landed = Press(path);
@@ -223,7 +229,7 @@ bool AutoplayBot::ClickThroughViews() {
   return true;
 }
 
-std::string AutoplayBot::NextButton(StackableView* top) {
+std::string_view AutoplayBot::NextButton(StackableView* top) {
   PlayerData* profile = PlayerData::Inst();
   if (dynamic_cast<PreviewUI*>(top)) return "startButton";
   if (dynamic_cast<PauseUI*>(top)) return "dialog/yesBar";  // back to the run
@@ -253,7 +259,10 @@ std::string AutoplayBot::NextButton(StackableView* top) {
     if (engine::GameObject* back = scope->backButton.Get()) {
       const std::string root = top->gameObject()->Path() + "/";
       const std::string path = back->Path();
-      if (path.rfind(root, 0) == 0) return path.substr(root.size());
+      if (path.rfind(root, 0) == 0) {
+        backButtonScratch_.assign(path, root.size());
+        return backButtonScratch_;
+      }
     }
   }
   return "";
@@ -272,11 +281,12 @@ bool AutoplayBot::Press(const std::string& path) {
 }
 
 bool AutoplayBot::PauseNowAndThen(StackableView* hud) {
-  const std::string path = hud->gameObject()->Path();
+  // The HUD's path only when a press needs it, not on every frame of the run.
+  const auto path = [hud] { return hud->gameObject()->Path(); };
   if (inPlacePause_) {
     pausedSeconds_ += engine::Time::unscaledDeltaTime();
     if (pausedSeconds_ < kPauseHoldSeconds) return true;
-    if (Press(path + "/cleanPauseButton")) {
+    if (Press(path() + "/cleanPauseButton")) {
       inPlacePause_ = false;
       ++stats_.pauses;
     }
@@ -288,10 +298,10 @@ bool AutoplayBot::PauseNowAndThen(StackableView* hud) {
   pausedSeconds_ = 0;
   // In turn: in place, then the dialog (which ClickThroughViews continues).
   if (stats_.pauses % 2 == 0) {
-    inPlacePause_ = Press(path + "/cleanPauseButton");
+    inPlacePause_ = Press(path() + "/cleanPauseButton");
     return inPlacePause_;
   }
-  if (Press(path + "/pauseButton")) {
+  if (Press(path() + "/pauseButton")) {
     ++stats_.pauses;
     return true;
   }

@@ -86,7 +86,9 @@ class AutoplayBot : public engine::Component {
   void WatchRun();
   bool ClickThroughViews();
   // The button (path under the view, "." for the view itself) a player presses next; empty to wait.
-  std::string NextButton(StackableView* top);
+  // The button to press on `top`, relative to it ("." for the view itself;
+  // empty to wait). Valid until the next call.
+  std::string_view NextButton(StackableView* top);
   void PlayRun();
   // True while a pause the bot took is on (nothing else is pressed then).
   bool PauseNowAndThen(StackableView* hud);
@@ -133,6 +135,8 @@ class AutoplayBot : public engine::Component {
   // would change the run, and a replay (which runs no bot) would part from its recording.
   engine::Random choices_{0x5EEDB07};
   std::string lastButton_;  // what the bot chose to do on the current view
+  std::string pathScratch_;        // the path of the next press
+  std::string backButtonScratch_;  // NextButton's answer when it is computed
   static constexpr float kTapSeconds = 0.1f;  // between presses on the same view
 
   // The run being watched.
