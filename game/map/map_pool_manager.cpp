@@ -2,11 +2,17 @@
 #include "game/map/map_pool_manager.h"
 
 #include <array>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/models.h"
+#include "engine/render/textures.h"
 #include "engine/resources/resources.h"
+#include "engine/resources/template.h"
 #include "engine/tween/tween_service.h"
+#include "game/cubes/cube_spec.h"
+#include "game/map/res_keeper.h"
 
 namespace dapple {
 
@@ -153,9 +159,42 @@ void MapPoolManager::Prewarm(std::string_view key, int count) {
   prewarmTaken_.clear();
 }
 
+void MapPoolManager::WarmTemplates() {
+  // What a run makes now and then outside the pools: effects, coins, clouds,
+  // friend cubes. Parsed here, and their models loaded, so the first frog to
+  // die or the first friend to appear does not read and parse files mid-run.
+  // Only loaded, never built: building would play effects and draw from the
+  // run's random source.
+  std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
+                                     "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe"};
+  std::vector<std::string> models{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02"};
+  for (const CubeSpec& spec : CubeSpec::table()) {
+    templates.push_back("Cubes/" + spec.resId);
+    models.push_back("Cubes/" + spec.resId);
+  }
+  if (const ResKeeper* keeper = ResKeeper::Inst()) {
+    for (const std::string* path :
+         {&keeper->CubeDeathParticle, &keeper->CubeHitParticle, &keeper->GrassParticle, &keeper->QuantumRippleParticle,
+          &keeper->WaterParticle, &keeper->BeeDeathParticle, &keeper->FrogDeathParticle, &keeper->ScorpionParticle,
+          &keeper->RippleParticle, &keeper->SpawnParticle, &keeper->BarWave}) {
+      if (!path->empty()) templates.push_back(*path);
+    }
+  }
+  warmTemplates_.clear();
+  for (const std::string& path : templates) {
+    // A template that is not there is the loader's to report when the run asks for it.
+    if (!std::filesystem::exists(engine::Resources::FilePath(path, "json"))) continue;
+    if (auto t = engine::Resources::LoadTemplate(path)) warmTemplates_.push_back(std::move(t));
+  }
+  for (const std::string& path : models) {
+    if (std::filesystem::exists(engine::RenderAssets::Root() + "/models/" + path + ".json")) (void)engine::Models::Get(path);
+  }
+}
+
 engine::Routine MapPoolManager::Init() {
   // The loading view starts this; the manager may go away meanwhile (scene change).
   const Ref<MapPoolManager> self(this);
+  WarmTemplates();
   struct Pass {
     std::string_view key;
     int count;

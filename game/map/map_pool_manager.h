@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 
 namespace engine {
 class MeshRenderer;
+class Template;
 }
 
 namespace dapple {
@@ -62,6 +64,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   void Prewarm(std::string_view key, int count);
   // Warms every pool, one frame after each Prewarm (the loading view runs it).
   engine::Routine Init();
+  // Loads the templates and models of what a run makes outside the pools (Init does it first).
+  void WarmTemplates();
 
   // Replaces the creator of pool `key` (a new pool when unknown, added last).
   // The standard creators load "Floors/<key>"; tests and tools may build objects directly.
@@ -99,6 +103,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   std::vector<PrefabRoot*> scratch_;  // reused by PoolDestroy
   std::vector<engine::GameObject*> prewarmTaken_;
   std::vector<engine::MeshRenderer*> meshScratch_;
+  std::vector<std::shared_ptr<const engine::Template>> warmTemplates_;  // kept loaded for the runs
 };
 
 }  // namespace dapple

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -77,9 +78,9 @@ void AllocProbe::Disarm() { tArmed = false; }
 
 uint64_t AllocProbe::Count() { return gCount.load(); }
 
-std::string AllocProbe::Stacks() {
+std::string AllocProbe::Stacks(size_t most) {
   std::string out;
-  const size_t kept = gKept.load();
+  const size_t kept = std::min(gKept.load(), most);
   for (size_t i = 0; i < kept; ++i) {
     out += "allocation " + std::to_string(i) + ":";
     for (int f = 0; f < gStacks[i].depth; ++f) {

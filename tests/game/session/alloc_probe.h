@@ -11,7 +11,7 @@ namespace session_test {
 
 class AllocProbe {
  public:
-  static constexpr size_t kStacksKept = 24;
+  static constexpr size_t kStacksKept = 4096;
   static constexpr int kStackDepth = 24;
 
   // Counts on the calling thread from now on (other threads, such as the
@@ -23,7 +23,7 @@ class AllocProbe {
   static uint64_t Count();
   // The kept stacks as text, one list of offsets into the binary per
   // allocation, for `addr2line -f -C -i -e <test binary>`.
-  static std::string Stacks();
+  static std::string Stacks(size_t most = kStacksKept);
 };
 
 }  // namespace session_test

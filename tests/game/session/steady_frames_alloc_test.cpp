@@ -19,11 +19,13 @@ using SteadyFramesTest = GameSceneFixture;
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // What is left on this branch comes from the engine (broad-phase inserts,
-  // children lists, template builds of effects and friend cubes); lower these
-  // as it goes, to 0 and 1 once every steady frame is clean.
-  constexpr double kAllocationsPerFrameMax = 4.0;
-  constexpr double kAllocationFreeShareMin = 0.70;
+  // Measured here: 1.28 a frame, 0.85 of the frames free of any. What is left
+  // comes mostly from the engine (broad-phase inserts, destruction at the end
+  // of a frame, tweens) and from effects, coins, clouds and friend cubes built
+  // from their templates. Lower these as that goes, to 0 and 1 once every
+  // steady frame is clean.
+  constexpr double kAllocationsPerFrameMax = 2.0;
+  constexpr double kAllocationFreeShareMin = 0.80;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
   int warmUpLeft = kWarmUpFrames;
@@ -56,7 +58,7 @@ TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   const double freeShare = static_cast<double>(freeFrames) / steadyFrames;
   RecordProperty("allocs_per_frame_mean_x1000", static_cast<int>(perFrame * 1000));
   RecordProperty("alloc_free_frames_x1000", static_cast<int>(freeShare * 1000));
-  EXPECT_LE(perFrame, kAllocationsPerFrameMax) << "first allocations of the session:\n" << AllocProbe::Stacks();
+  EXPECT_LE(perFrame, kAllocationsPerFrameMax) << "first allocations of the steady frames:\n" << AllocProbe::Stacks(24);
   EXPECT_GE(freeShare, kAllocationFreeShareMin);
   if (std::getenv("DD_ALLOC_STACKS")) std::printf("%s", AllocProbe::Stacks().c_str());
   std::printf("steady frames %d: %.3f allocations a frame, %.3f of them free of any\n", steadyFrames, perFrame,
