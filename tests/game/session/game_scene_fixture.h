@@ -75,6 +75,8 @@ class GameSceneFixture : public ::testing::Test {
     UiSystem::Main().Reset();
     Random::SetGlobal(nullptr);
     Log::SetLevel(LogLevel::Info);
+    // Written now, so no background save is left to find its folder gone.
+    PreferenceStore::Main().Save();
     std::filesystem::remove_all(profileDir);
   }
 
