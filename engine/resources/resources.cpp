@@ -26,6 +26,7 @@ struct TemplateEntry {
   std::shared_ptr<const Template> source;  // null when loading failed
   std::string error;
   bool logged = false;
+  bool kept = false;  // prewarmed: ReleaseUnreferenced leaves it
   double lastUse = 0;
 };
 
@@ -299,6 +300,14 @@ std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path)
   return source;
 }
 
+bool Resources::Prewarm(const std::string& path) {
+  if (!LoadTemplate(path)) return false;
+  auto it = TheState().templates.find(NormaliseTemplatePath(path));
+  if (it == TheState().templates.end()) return false;
+  it->second.kept = true;
+  return true;
+}
+
 GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {
   auto source = LoadTemplate(path);
   return source ? InstantiateChecked(*source, parent, nullptr, nullptr) : nullptr;
@@ -423,7 +432,7 @@ size_t Resources::ReleaseUnreferenced(double minIdleSeconds) {
       const TemplateEntry& entry = it->second;
       if (!entry.source) {
         it = state.templates.erase(it);
-      } else if (entry.source.use_count() == 1 && now - entry.lastUse >= minIdleSeconds) {
+      } else if (!entry.kept && entry.source.use_count() == 1 && now - entry.lastUse >= minIdleSeconds) {
         it = state.templates.erase(it);
         ++freed;
         again = true;
