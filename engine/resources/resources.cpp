@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -306,6 +307,29 @@ bool Resources::Prewarm(const std::string& path) {
   if (it == TheState().templates.end()) return false;
   it->second.kept = true;
   return true;
+}
+
+size_t Resources::PrewarmFolder(const std::string& folder) {
+  std::string relative = NormaliseTemplatePath(folder);
+  while (!relative.empty() && relative.back() == '/') relative.pop_back();
+  const std::filesystem::path directory = FilePath(relative, "");
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& file = it->path();
+    std::error_code kind;
+    if (file.extension() != ".json" || !it->is_regular_file(kind)) continue;
+    paths.push_back(relative.empty() ? file.stem().string() : relative + "/" + file.stem().string());
+  }
+  if (ec) {
+    Log::Warning("[Resources] Cannot prewarm '" + folder + "': " + ec.message());
+    return 0;
+  }
+  // In name order, so the log reads the same on every file system.
+  std::sort(paths.begin(), paths.end());
+  size_t kept = 0;
+  for (const std::string& path : paths) kept += Prewarm(path) ? 1 : 0;
+  return kept;
 }
 
 GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {

@@ -130,6 +130,22 @@ TEST_F(AssetsTest, PrewarmedTemplatesOutliveTheRelease) {
   EXPECT_TRUE(log.Contains("Effects/missing"));
 }
 
+TEST_F(AssetsTest, PrewarmFolderKeepsEveryTemplateOfIt) {
+  assets.Write("Effects/puff", R"({})");
+  assets.Write("Effects/spark", R"({"components": [ {"type": "Probe"} ]})");
+  assets.Write("Effects/broken", R"({"components": )");
+  assets.Write("Effects/deeper/ring", R"({})");
+  LogCapture log;
+  // The broken one is logged and left out; a subfolder is not walked.
+  EXPECT_EQ(Resources::PrewarmFolder("Effects"), 2u);
+  EXPECT_TRUE(log.Contains("Effects/broken"));
+  Time::BeginFrame(31.0);
+  Resources::ReleaseUnreferenced();
+  EXPECT_EQ(Resources::cachedTemplateCount(), 2u);
+  EXPECT_EQ(Resources::PrewarmFolder("Nowhere"), 0u);
+  EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
 TEST_F(AssetsTest, ReleaseForgetsFailuresSoAFixedFileLoads) {
   LogCapture log;
   EXPECT_EQ(Resources::LoadTemplate("later"), nullptr);
