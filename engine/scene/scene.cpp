@@ -27,6 +27,7 @@ class ScratchRegion {
   std::vector<T>& list_;
   size_t begin_;
 };
+
 Scene::SceneLoader& Loader() {
   static Scene::SceneLoader loader;
   return loader;
