@@ -206,6 +206,9 @@ int App::StartUp() {
     const std::string view = "views/" + it->path().stem().string();
     if (!engine::Resources::LoadTemplate(view)) return Fail(1, "view '" + view + "' cannot be built (see the error above)");
   }
+  // What a run first builds late (effects, bullets, friend cubes) is parsed
+  // now and kept, not in the middle of a frame.
+  for (const char* folder : {"Effects", "Floors", "Cubes"}) engine::Resources::PrewarmFolder(folder);
 
   headless_ = options_.headless;
   if (!headless_) {

@@ -55,6 +55,8 @@ std::vector<uint32_t>& BroadPhaseGrid::Bucket(uint64_t key) {
   if (!spare_.empty()) {
     bucket.swap(spare_.back());
     spare_.pop_back();
+  } else {
+    bucket.reserve(kBucketCapacity);
   }
   return cells_.emplace(key, std::move(bucket)).first->second;
 }
@@ -68,7 +70,12 @@ void BroadPhaseGrid::Remove(uint32_t proxy, const CellRange& r) {
     for (int z = r.z0; z <= r.z1; ++z) {
       auto it = cells_.find(Key(x, z));
       assert(it != cells_.end());
-      if (it != cells_.end()) EraseOne(it->second, proxy);
+      if (it == cells_.end()) continue;
+      EraseOne(it->second, proxy);
+      if (!it->second.empty()) continue;
+      // An empty cell goes now and keeps its storage for the next new one.
+      spare_.push_back(std::move(it->second));
+      cells_.erase(it);
     }
   }
 }
@@ -78,18 +85,12 @@ const std::vector<uint32_t>* BroadPhaseGrid::Cell(int x, int z) const {
   return it == cells_.end() || it->second.empty() ? nullptr : &it->second;
 }
 
-void BroadPhaseGrid::PruneEmptyCells() {
-  for (auto it = cells_.begin(); it != cells_.end();) {
-    if (!it->second.empty()) {
-      ++it;
-      continue;
-    }
-    spare_.push_back(std::move(it->second));
-    it = cells_.erase(it);
-  }
-}
-
 void BroadPhaseGrid::Clear() {
+  // The buckets' storage is kept for the cells of the next scene.
+  for (auto& [key, bucket] : cells_) {
+    bucket.clear();
+    spare_.push_back(std::move(bucket));
+  }
   cells_.clear();
   oversized_.clear();
 }

@@ -42,8 +42,7 @@ class BroadPhaseGrid {
   const std::vector<uint32_t>* Cell(int x, int z) const;
   const std::vector<uint32_t>& oversized() const { return oversized_; }
 
-  // Drops cells left empty (the map scrolls, so old cells go stale).
-  void PruneEmptyCells();
+  // Cells holding at least one proxy: a cell left empty goes at once.
   size_t cellCount() const { return cells_.size(); }
   void Clear();
 
@@ -51,13 +50,16 @@ class BroadPhaseGrid {
   static uint64_t Key(int x, int z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
   }
+  // A new bucket starts with room for this many proxies, so a cell rarely grows.
+  static constexpr size_t kBucketCapacity = 8;
+
   // The bucket of cell key, made from a spare one when new.
   std::vector<uint32_t>& Bucket(uint64_t key);
 
   float cellSize_;
   float inverseCellSize_;
   // The map scrolls, so cells come and go all the time: their table nodes come
-  // from a pool of their own, and pruned buckets wait in spare_ with their
+  // from a pool of their own, and a bucket left empty waits in spare_ with its
   // storage, so steady play allocates nothing here. Declared before the table
   // so it outlives it.
   std::pmr::unsynchronized_pool_resource cellMemory_;

@@ -13,8 +13,8 @@
 
 namespace engine {
 namespace {
-// Empty grid cells are dropped this often (steps) as the map scrolls on.
-constexpr uint32_t kPruneIntervalSteps = 500;
+// The occupied-world bounds are rebuilt this often (steps), so they shrink as the map scrolls on.
+constexpr uint32_t kBoundsRebuildIntervalSteps = 500;
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::kCount; }
 
@@ -141,7 +141,7 @@ void PhysicsWorld::Reset() {
 }
 
 bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
-  return contactKeys_.count(PairKey(a, b)) != 0;
+  return std::binary_search(contactKeys_.begin(), contactKeys_.end(), PairKey(a, b));
 }
 
 // ---------------------------------------------------------------------------
@@ -308,9 +308,14 @@ void PhysicsWorld::Step(float dt) {
       continue;
     }
     if (exit) exits_.push_back({contact.a, contact.b});
-    contactKeys_.erase(contact.key);
   }
-  contacts_.resize(kept);
+  if (kept != contacts_.size()) {
+    contacts_.resize(kept);
+    // The keys of what is left, sorted again; a handful of contacts end per step.
+    contactKeys_.clear();
+    for (const Contact& c : contacts_) contactKeys_.push_back(c.key);
+    std::sort(contactKeys_.begin(), contactKeys_.end());
+  }
 
   // Contacts that began: only a proxy that moved or changed can start one.
   for (uint32_t i = 0; i < proxies_.size(); ++i) {
@@ -326,10 +331,9 @@ void PhysicsWorld::Step(float dt) {
   exits_.clear();
   enters_.clear();
 
-  if (++stepsSincePrune_ >= kPruneIntervalSteps) {
-    grid_.PruneEmptyCells();
+  if (++stepsSinceBoundsRebuild_ >= kBoundsRebuildIntervalSteps) {
     boundsRebuildDue_ = true;
-    stepsSincePrune_ = 0;
+    stepsSinceBoundsRebuild_ = 0;
   }
   stepping_ = false;
 }
@@ -370,9 +374,10 @@ void PhysicsWorld::ConsiderPair(uint32_t index, uint32_t otherIndex) {
   if (!b.collider || !b.shapeValid || !a.shape.bounds.Intersects(b.shape.bounds)) return;
   if (!Touchable(a, b)) return;
   const uint64_t key = PairKey(*a.collider, *b.collider);
-  if (contactKeys_.count(key)) return;
+  const auto slot = std::lower_bound(contactKeys_.begin(), contactKeys_.end(), key);
+  if (slot != contactKeys_.end() && *slot == key) return;
   if (!collision::Overlap(a.shape, b.shape)) return;
-  contactKeys_.insert(key);
+  contactKeys_.insert(slot, key);
   contacts_.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider), key});
   enters_.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider)});
 }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -183,14 +182,16 @@ class PhysicsWorld {
   uint32_t bodyEpoch_ = 1;
 
   std::vector<Contact> contacts_;
-  std::unordered_set<uint64_t> contactKeys_;
+  // The keys of contacts_, sorted: a flat list that keeps its storage, so
+  // contacts beginning and ending allocate nothing once it has grown.
+  std::vector<uint64_t> contactKeys_;
   std::vector<Event> exits_;
   std::vector<Event> enters_;
   std::vector<Ref<Component>> receivers_;
   bool stepping_ = false;
   bool autoSyncTransforms_ = true;
   uint64_t syncedChangeCount_ = 0;  // Transform::changeCount() when shapes were last brought up to date
-  uint32_t stepsSincePrune_ = 0;
+  uint32_t stepsSinceBoundsRebuild_ = 0;
 };
 
 }  // namespace engine

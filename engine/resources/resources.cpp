@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -26,6 +27,7 @@ struct TemplateEntry {
   std::shared_ptr<const Template> source;  // null when loading failed
   std::string error;
   bool logged = false;
+  bool kept = false;  // prewarmed: ReleaseUnreferenced leaves it
   double lastUse = 0;
 };
 
@@ -299,6 +301,37 @@ std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path)
   return source;
 }
 
+bool Resources::Prewarm(const std::string& path) {
+  if (!LoadTemplate(path)) return false;
+  auto it = TheState().templates.find(NormaliseTemplatePath(path));
+  if (it == TheState().templates.end()) return false;
+  it->second.kept = true;
+  return true;
+}
+
+size_t Resources::PrewarmFolder(const std::string& folder) {
+  std::string relative = NormaliseTemplatePath(folder);
+  while (!relative.empty() && relative.back() == '/') relative.pop_back();
+  const std::filesystem::path directory = FilePath(relative, "");
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path& file = it->path();
+    std::error_code kind;
+    if (file.extension() != ".json" || !it->is_regular_file(kind)) continue;
+    paths.push_back(relative.empty() ? file.stem().string() : relative + "/" + file.stem().string());
+  }
+  if (ec) {
+    Log::Warning("[Resources] Cannot prewarm '" + folder + "': " + ec.message());
+    return 0;
+  }
+  // In name order, so the log reads the same on every file system.
+  std::sort(paths.begin(), paths.end());
+  size_t kept = 0;
+  for (const std::string& path : paths) kept += Prewarm(path) ? 1 : 0;
+  return kept;
+}
+
 GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {
   auto source = LoadTemplate(path);
   return source ? InstantiateChecked(*source, parent, nullptr, nullptr) : nullptr;
@@ -423,7 +456,7 @@ size_t Resources::ReleaseUnreferenced(double minIdleSeconds) {
       const TemplateEntry& entry = it->second;
       if (!entry.source) {
         it = state.templates.erase(it);
-      } else if (entry.source.use_count() == 1 && now - entry.lastUse >= minIdleSeconds) {
+      } else if (!entry.kept && entry.source.use_count() == 1 && now - entry.lastUse >= minIdleSeconds) {
         it = state.templates.erase(it);
         ++freed;
         again = true;

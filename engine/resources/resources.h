@@ -37,6 +37,14 @@ class Resources {
   // Parsed on first use and cached; null (one logged line) when missing or malformed.
   static std::shared_ptr<const Template> LoadTemplate(const std::string& path);
 
+  // Loads a template now and keeps it cached through ReleaseUnreferenced, so
+  // a run that first builds it late (an effect, a rare spawn) does not parse
+  // it in the middle of a frame. False (logged) when it cannot be loaded.
+  static bool Prewarm(const std::string& path);
+  // Prewarms every template of one folder ("Effects"; not its subfolders).
+  // Returns how many it keeps; a missing folder warns and keeps none.
+  static size_t PrewarmFolder(const std::string& folder);
+
   // Builds a copy of the template under `parent` (a root of the active scene
   // when null) with the template's local placement, or at a world position
   // and rotation. Every field is set and every reference resolved before any

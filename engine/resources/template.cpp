@@ -329,6 +329,8 @@ GameObject* BuildNode(const Template::Node& node, Transform* parent, GameObject*
     return object;
   }
   GameObject* object = GameObject::Create(state.scene, node.name, parent);
+  // One more component than written: the root of an instance gets its TemplateInfo.
+  object->Reserve(node.components.size() + 1, node.children.size());
   if (!refRoot && !sceneRelative) refRoot = object;
   object->SetLayer(node.layer);
   Transform& transform = object->transform();

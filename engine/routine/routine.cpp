@@ -183,8 +183,9 @@ bool RoutineScheduler::Advance(uint32_t index) {
     if (!child || !child->valid()) continue;  // nothing to wait for: go on at once
     Entry& parent = entries_[index];
     const Object* owner = parent.hasOwner ? parent.owner.Get() : nullptr;
-    const std::string tag = parent.tag;
-    const RoutineHandle childHandle = Allocate(child->Release(), const_cast<Object*>(owner), tag);
+    // Copied first: a new entry may move entries_. The scratch string keeps its storage.
+    tagScratch_.assign(parent.tag);
+    const RoutineHandle childHandle = Allocate(child->Release(), const_cast<Object*>(owner), tagScratch_);
     entries_[childHandle.index].parentIndex = index;
     entries_[index].child = childHandle;
     if (Advance(childHandle.index)) return true;

@@ -155,6 +155,7 @@ class RoutineScheduler {
   std::vector<uint32_t> running_;
   // Parents whose awaited routine just ended: they go on in the same frame.
   std::vector<RoutineHandle> readyParents_;
+  std::string tagScratch_;  // a parent's tag, handed to the child it waits for
   void ResumeReadyParents();
 };
 

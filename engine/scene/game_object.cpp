@@ -54,8 +54,19 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     if (now) scene_->Wake(c);
     else scene_->CallDisable(c);
   }
-  const std::vector<GameObject*> kids = children_;
-  for (GameObject* child : kids) {
+  // Over a snapshot of the children (callbacks may move them), kept in the
+  // scene's scratch list: nested walks append past it and trim back.
+  std::vector<GameObject*>& scratch = scene_->objectScratch_;
+  const size_t begin = scratch.size();
+  scratch.insert(scratch.end(), children_.begin(), children_.end());
+  const size_t end = scratch.size();
+  struct Trim {
+    std::vector<GameObject*>& list;
+    size_t size;
+    ~Trim() { list.resize(size); }
+  } trim{scratch, begin};
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* child = scratch[i];
     if (child->parent_ == this) child->UpdateActiveInHierarchy(activeInHierarchy_);
   }
 }

@@ -102,6 +102,13 @@ class GameObject : public Object {
     return nullptr;
   }
 
+  // Room for this many components and children, so building a known tree
+  // (a template) grows each list once instead of step by step.
+  void Reserve(size_t components, size_t children) {
+    components_.reserve(components);
+    children_.reserve(children);
+  }
+
   // Hierarchy.
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }

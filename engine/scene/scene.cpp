@@ -9,6 +9,25 @@
 namespace engine {
 namespace {
 Scene* g_active = nullptr;
+
+// A stretch of a shared scratch list from `begin` to its end, trimmed back
+// when the scope ends (a callback throwing included). Read it by index: a
+// nested use may append and move the storage.
+template <class T>
+class ScratchRegion {
+ public:
+  explicit ScratchRegion(std::vector<T>& list) : list_(list), begin_(list.size()) {}
+  ~ScratchRegion() { list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(begin_), list_.end()); }
+  ScratchRegion(const ScratchRegion&) = delete;
+  ScratchRegion& operator=(const ScratchRegion&) = delete;
+  size_t begin() const { return begin_; }
+  size_t end() const { return list_.size(); }
+
+ private:
+  std::vector<T>& list_;
+  size_t begin_;
+};
+
 Scene::SceneLoader& Loader() {
   static Scene::SceneLoader loader;
   return loader;
@@ -154,12 +173,24 @@ void Scene::RunPhase(PhaseList& list) {
 void Scene::EndConstruction() {
   assert(constructionDepth_ > 0);
   if (--constructionDepth_ > 0) return;
-  std::vector<Component*> pending;
-  pending.swap(pendingWake_);
-  for (Component* c : pending) {
+  ScratchRegion<Component*> pending(wakeScratch_);
+  wakeScratch_.insert(wakeScratch_.end(), pendingWake_.begin(), pendingWake_.end());
+  pendingWake_.clear();
+  const size_t end = pending.end();
+  for (size_t i = pending.begin(); i < end; ++i) {
+    Component* c = wakeScratch_[i];
     // A component may have been destroyed by another's Awake; check through its id.
     if (Object::Exists(c->id())) Wake(c);
   }
+}
+
+GameObject* Scene::FindByName(GameObject* o, std::string_view name, bool activeOnly) {
+  if (o->destroyRequested() || (activeOnly && !o->activeInHierarchy())) return nullptr;
+  if (o->name() == name) return o;
+  for (GameObject* child : o->children_) {
+    if (GameObject* found = FindByName(child, name, activeOnly)) return found;
+  }
+  return nullptr;
 }
 
 GameObject* Scene::Find(std::string_view nameOrPath) const {
@@ -167,13 +198,8 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
   if (found && found->activeInHierarchy()) return found;
   if (nameOrPath.find('/') != std::string_view::npos) return nullptr;
   // A name: the first active object with it, at any depth.
-  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    if (!o->activeInHierarchy() || o->destroyRequested()) continue;
-    if (o->name() == nameOrPath) return o;
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  for (GameObject* root : roots_) {
+    if (GameObject* match = FindByName(root, nameOrPath, true)) return match;
   }
   return nullptr;
 }
@@ -190,13 +216,8 @@ GameObject* Scene::FindIncludingInactive(std::string_view nameOrPath) const {
     }
     return nullptr;
   }
-  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    if (o->destroyRequested()) continue;
-    if (o->name() == nameOrPath) return o;
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  for (GameObject* root : roots_) {
+    if (GameObject* match = FindByName(root, nameOrPath, false)) return match;
   }
   return nullptr;
 }
@@ -210,12 +231,12 @@ void Scene::Destroy(Object* object, float delaySeconds) {
   if (object->destroyRequested()) return;
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     // Mark the whole subtree so lookups and routines see it as going.
-    std::vector<GameObject*> stack{go};
-    while (!stack.empty()) {
-      GameObject* o = stack.back();
-      stack.pop_back();
+    ScratchRegion<GameObject*> subtree(objectScratch_);
+    objectScratch_.push_back(go);
+    for (size_t i = subtree.begin(); i < objectScratch_.size(); ++i) {
+      GameObject* o = objectScratch_[i];
       o->MarkDestroyRequested();
-      for (GameObject* child : o->children_) stack.push_back(child);
+      for (GameObject* child : o->children_) objectScratch_.push_back(child);
     }
   } else {
     static_cast<Component*>(object)->MarkDestroyRequested();
@@ -246,21 +267,25 @@ void Scene::DestroyNow(GameObject* object) {
   } else {
     RemoveRoot(object);
   }
-  std::vector<GameObject*> subtree{object};
-  for (size_t i = 0; i < subtree.size(); ++i) {
-    for (GameObject* child : subtree[i]->children_) subtree.push_back(child);
+  // The subtree, parents first, and the ids to find its objects by once the callbacks ran.
+  ScratchRegion<GameObject*> subtree(objectScratch_);
+  ScratchRegion<ObjectId> ids(idScratch_);
+  objectScratch_.push_back(object);
+  for (size_t i = subtree.begin(); i < objectScratch_.size(); ++i) {
+    for (GameObject* child : objectScratch_[i]->children_) objectScratch_.push_back(child);
   }
-  std::vector<ObjectId> ids;
-  ids.reserve(subtree.size());
-  for (GameObject* o : subtree) ids.push_back(o->id());
-  for (GameObject* o : subtree) {
+  const size_t first = subtree.begin(), last = subtree.end();
+  for (size_t i = first; i < last; ++i) idScratch_.push_back(objectScratch_[i]->id());
+  for (size_t i = first; i < last; ++i) {
+    GameObject* o = objectScratch_[i];
     o->MarkDestroyRequested();
     for (auto& c : o->components_) {
       c->MarkDestroyRequested();
       CallDisable(c.get());
     }
   }
-  for (GameObject* o : subtree) {
+  for (size_t i = first; i < last; ++i) {
+    GameObject* o = objectScratch_[i];
     for (auto& c : o->components_) {
       if (c->awoken_) c->OnDestroy();
       if (c->sceneSlot_ < components_.size() && components_[c->sceneSlot_] == c.get()) {
@@ -270,8 +295,8 @@ void Scene::DestroyNow(GameObject* object) {
     }
   }
   // Children before parents; swap-remove from the object table.
-  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-    auto* o = static_cast<GameObject*>(Object::Resolve(*it));
+  for (size_t i = ids.end(); i-- > ids.begin();) {
+    auto* o = static_cast<GameObject*>(Object::Resolve(idScratch_[i]));
     if (!o) continue;
     const size_t index = o->sceneIndex_;
     assert(index < objects_.size() && objects_[index].get() == o);
@@ -285,10 +310,13 @@ void Scene::DestroyNow(GameObject* object) {
 
 void Scene::FlushDestroyed() {
   while (!destroyQueue_.empty()) {
-    std::vector<Ref<Object>> queue;
-    queue.swap(destroyQueue_);
-    for (const Ref<Object>& ref : queue) {
-      Object* object = ref.Get();
+    // Callbacks of these may queue more: those wait for the next round.
+    ScratchRegion<Ref<Object>> queue(destroyScratch_);
+    destroyScratch_.insert(destroyScratch_.end(), destroyQueue_.begin(), destroyQueue_.end());
+    destroyQueue_.clear();
+    const size_t end = queue.end();
+    for (size_t i = queue.begin(); i < end; ++i) {
+      Object* object = destroyScratch_[i].Get();
       if (!object) continue;
       if (auto* go = dynamic_cast<GameObject*>(object)) DestroyNow(go);
       else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(c);
@@ -344,12 +372,17 @@ void Scene::RunLateUpdate() { RunPhase<&Component::LateUpdate>(lateList_); }
 void Scene::EndFrame() {
   if (!delayedDestroys_.empty()) {
     const double now = Time::time();
-    std::vector<DelayedDestroy> due;
-    auto split = std::stable_partition(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                       [now](const DelayedDestroy& d) { return d.dueTime > now + Time::kEpsilon; });
-    due.assign(split, delayedDestroys_.end());
-    delayedDestroys_.erase(split, delayedDestroys_.end());
-    for (const DelayedDestroy& d : due) Destroy(d.target.Get());
+    // In the order they were asked for; those not due keep theirs.
+    dueDestroys_.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
+      const DelayedDestroy& d = delayedDestroys_[i];
+      if (d.dueTime > now + Time::kEpsilon) delayedDestroys_[kept++] = d;
+      else dueDestroys_.push_back(d);
+    }
+    delayedDestroys_.resize(kept);
+    for (const DelayedDestroy& d : dueDestroys_) Destroy(d.target.Get());
+    dueDestroys_.clear();
   }
   FlushDestroyed();
   if (!pendingLoad_.empty()) {

@@ -88,6 +88,8 @@ class Scene {
   friend class Component;
   friend class Transform;
   GameObject* NewObject(std::string name, Transform* parent);
+  // Depth first, parents before children, in sibling order.
+  static GameObject* FindByName(GameObject* object, std::string_view name, bool activeOnly);
   void RegisterComponent(Component* component);
   void Wake(Component* component);
   void CallEnable(Component* component);
@@ -132,6 +134,15 @@ class Scene {
   void AddRoot(GameObject* object, int siblingIndex = -1);
   void RemoveRoot(GameObject* object);
 
+  // Scratch lists that keep their storage between frames. Calls nest (a
+  // callback destroys or activates more objects while a walk runs), so each
+  // use appends a region past what outer uses hold, reads it by index and
+  // trims it back when done (ScratchRegion in scene.cpp).
+  std::vector<GameObject*> objectScratch_;
+  std::vector<ObjectId> idScratch_;
+  std::vector<Component*> wakeScratch_;
+  std::vector<Ref<Object>> destroyScratch_;
+
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
@@ -142,6 +153,7 @@ class Scene {
     double dueTime;
   };
   std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<DelayedDestroy> dueDestroys_;
   std::vector<Component*> pendingWake_;
   int constructionDepth_ = 0;
   std::string pendingLoad_;

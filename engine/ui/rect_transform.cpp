@@ -51,19 +51,12 @@ UiPlacement RectTransform::PlaceChild(const UiPlacement& parent, const RectTrans
 }
 
 UiPlacement RectTransform::PlacementOf(const GameObject& object) {
-  // Chain from the object up to its canvas, then resolve downwards.
-  std::vector<const GameObject*> chain;
-  const Canvas* canvas = nullptr;
-  for (const GameObject* o = &object; o; o = o->parent()) {
-    if (const Canvas* c = o->GetComponent<Canvas>()) {
-      canvas = c;
-      break;
-    }
-    chain.push_back(o);
-  }
-  UiPlacement p = canvas ? canvas->rootPlacement() : Canvas::ScreenPlacement();
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = PlaceChild(p, (*it)->GetComponent<RectTransform>());
-  return p;
+  // Resolved from the canvas (or the screen) down to the object; recursion
+  // over the short parent chain instead of a list built on every call.
+  if (const Canvas* c = object.GetComponent<Canvas>()) return c->rootPlacement();
+  const GameObject* parent = object.parent();
+  const UiPlacement above = parent ? PlacementOf(*parent) : Canvas::ScreenPlacement();
+  return PlaceChild(above, object.GetComponent<RectTransform>());
 }
 
 UiPlacement RectTransform::placement() const { return PlacementOf(*gameObject()); }

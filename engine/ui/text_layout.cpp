@@ -102,6 +102,8 @@ Scratch& ScratchBuffers() {
 void RunOnce(const std::u32string& text, const TextLayoutSettings& settings, FontFace& face, bool rasterize,
              TextLayoutResult& out, bool allowRetry) {
   out.glyphs.clear();
+  // At most one glyph per character: the list grows once, not step by step.
+  out.glyphs.reserve(text.size());
   out.face = &face;
   out.fontSize = settings.fontSize;
   const float k = face.pixelSize() > 0 ? settings.fontSize / face.pixelSize() : 0.0f;

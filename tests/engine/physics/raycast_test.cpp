@@ -1,10 +1,12 @@
 // Ray queries: the column query, sorting, face normals, masks, triggers, and
 // colliders moved since the last step. Allocation is counted through the
-// replaced global operator new below (it serves the whole test binary).
+// replaced global operator new below (it serves the whole test binary, and
+// reports to AllocCounter for the steady-frame guard).
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "physics_fixture.h"
 
@@ -17,6 +19,7 @@ std::atomic<long> g_allocations{0};
 
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  engine::AllocCounter::Note();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }

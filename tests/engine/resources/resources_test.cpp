@@ -115,6 +115,37 @@ TEST_F(AssetsTest, ReleaseUnreferencedKeepsTemplatesInUseOrRecentlyUsed) {
   EXPECT_NE(Resources::Instantiate("Floors/box"), nullptr);
 }
 
+TEST_F(AssetsTest, PrewarmedTemplatesOutliveTheRelease) {
+  assets.Write("Effects/puff", R"({"components": [ {"type": "Probe"} ]})");
+  assets.Write("Floors/lone", R"({})");
+  EXPECT_TRUE(Resources::Prewarm("Effects/puff"));
+  ASSERT_NE(Resources::LoadTemplate("Floors/lone"), nullptr);
+  Time::BeginFrame(31.0);
+  // Idle and unheld alike; only the prewarmed one stays, so building it later parses nothing.
+  EXPECT_EQ(Resources::ReleaseUnreferenced(), 1u);
+  EXPECT_EQ(Resources::cachedTemplateCount(), 1u);
+  EXPECT_NE(Resources::Instantiate("Effects/puff"), nullptr);
+  LogCapture log;
+  EXPECT_FALSE(Resources::Prewarm("Effects/missing"));
+  EXPECT_TRUE(log.Contains("Effects/missing"));
+}
+
+TEST_F(AssetsTest, PrewarmFolderKeepsEveryTemplateOfIt) {
+  assets.Write("Effects/puff", R"({})");
+  assets.Write("Effects/spark", R"({"components": [ {"type": "Probe"} ]})");
+  assets.Write("Effects/broken", R"({"components": )");
+  assets.Write("Effects/deeper/ring", R"({})");
+  LogCapture log;
+  // The broken one is logged and left out; a subfolder is not walked.
+  EXPECT_EQ(Resources::PrewarmFolder("Effects"), 2u);
+  EXPECT_TRUE(log.Contains("Effects/broken"));
+  Time::BeginFrame(31.0);
+  Resources::ReleaseUnreferenced();
+  EXPECT_EQ(Resources::cachedTemplateCount(), 2u);
+  EXPECT_EQ(Resources::PrewarmFolder("Nowhere"), 0u);
+  EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
 TEST_F(AssetsTest, ReleaseForgetsFailuresSoAFixedFileLoads) {
   LogCapture log;
   EXPECT_EQ(Resources::LoadTemplate("later"), nullptr);
