@@ -279,6 +279,7 @@ int App::StartUp() {
 void App::WireFrame() {
   engine::FrameServices& s = loop_->services();
   engine::Window* window = window_.get();
+  if (window) s.pumpEvents = [window] { window->PumpEvents(); };
   s.pollInput = [this, window] {
     if (window) {
       window->PollEvents();

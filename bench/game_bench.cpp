@@ -1,7 +1,10 @@
 // Whole-game measurement, headless: the real game scene played by the
 // autoplay bot at a fixed frame time. Reports the game logic's time per frame
 // (median and worst), heap allocations per frame once play is under way, and
-// the process's peak memory.
+// the process's peak memory. The second argument sweeps that many megabytes
+// between frames, as a software renderer's frame does: the logic then starts
+// each frame with its data out of the caches, as it does in a window, and the
+// figure shows what the logic's memory layout costs there without a GPU.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -69,6 +72,7 @@ static void BM_AutoplayedRun(benchmark::State& state) {
   Log::SetLevel(LogLevel::Error);
   const auto profile = std::filesystem::temp_directory_path() / "dd_game_bench_profile";
   const int frames = static_cast<int>(state.range(0));
+  std::vector<uint8_t> sweep(static_cast<size_t>(state.range(1)) << 20);
   const int warmUp = 600;  // start flow, pool warm-up, the first rows of a run
   for (auto _ : state) {
     std::filesystem::remove_all(profile);
@@ -107,6 +111,8 @@ static void BM_AutoplayedRun(benchmark::State& state) {
           ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
           allocs.push_back(g_allocations.load() - before);
         }
+        for (size_t at = 0; at < sweep.size(); at += 64) sweep[at] = static_cast<uint8_t>(sweep[at] + 1);
+        benchmark::DoNotOptimize(sweep.data());
         objectsMax = std::max(objectsMax, scene.objectCount());
         renderersMax = std::max(renderersMax, Renderer::Main().rendererCount());
       }
@@ -161,6 +167,8 @@ static void BM_AutoplayedRun(benchmark::State& state) {
   state.counters["peak_rss_mb"] = usage.ru_maxrss / 1024.0;
   std::filesystem::remove_all(profile);
 }
-BENCHMARK(BM_AutoplayedRun)->Arg(7200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayedRun)->Args({7200, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+// As in a window: 32 MB (the last-level cache of the measuring machine) swept between frames.
+BENCHMARK(BM_AutoplayedRun)->Args({7200, 32})->Iterations(1)->Unit(benchmark::kMillisecond);
 // The long run: memory, objects and logic time must stay flat over it.
-BENCHMARK(BM_AutoplayedRun)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayedRun)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -29,6 +29,9 @@ void FrameLoop::StepLogic(double unscaledSeconds) {
 }
 
 void FrameLoop::Step(double unscaledSeconds) {
+  // Outside the logic figure: what the window system does here differs by platform
+  // and does not exist headless, so it would blur the comparison of the two.
+  if (services_.pumpEvents) services_.pumpEvents();
   const auto start = std::chrono::steady_clock::now();
   StepLogic(unscaledSeconds);
   const auto end = std::chrono::steady_clock::now();

@@ -14,7 +14,9 @@ namespace engine {
 
 // Services the loop drives; each is optional so tests can run bare scenes.
 struct FrameServices {
-  std::function<void()> pollInput;       // window events into Input
+  // The window system's event pump (the OS's work, before the timed logic starts).
+  std::function<void()> pumpEvents;
+  std::function<void()> pollInput;       // pumped window events into Input
   std::function<void()> uiInput;         // pointer events to the UI
   std::function<void()> physicsStep;     // once per fixed step, before FixedUpdate
   std::function<void(float, float)> tweens;  // scaled and unscaled frame time
@@ -34,7 +36,7 @@ class FrameLoop {
   explicit FrameLoop(Scene& scene) : scene_(scene) {}
 
   FrameServices& services() { return services_; }
-  // Runs one frame of `unscaledSeconds`.
+  // Runs one frame of `unscaledSeconds`: the event pump, the logic, the render.
   void Step(double unscaledSeconds);
   // The frame's logic only (what Step measures as update time).
   void StepLogic(double unscaledSeconds);

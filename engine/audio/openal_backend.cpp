@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -256,7 +257,10 @@ std::unique_ptr<AudioBackend> CreateOpenAlBackend(std::string& failure) {
     failure = "no output device could be opened";
     return nullptr;
   }
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // No effect sends: the game uses no effects, and every one of the library's
+  // voices would carry mixing state for each send (most of a megabyte for two).
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
   if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
     failure = "the OpenAL context could not be created";
     if (context) alcDestroyContext(context);

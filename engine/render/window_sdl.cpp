@@ -229,10 +229,18 @@ void Window::CloseController(int32_t instanceId) {
   controllers_.erase(it);
 }
 
+void Window::PumpEvents() {
+  SDL_PumpEvents();
+  pumped_ = true;
+}
+
 void Window::PollEvents() {
   Input::BeginFrame();
+  if (!pumped_) SDL_PumpEvents();
+  pumped_ = false;
+  // SDL_PollEvent would pump again for every event it returns; the queue is read as it stands.
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
 }
 
 void Window::HandleEvent(const SDL_Event& event) {

@@ -47,7 +47,10 @@ class Window {
   void Close();
   bool isOpen() const { return window_ != nullptr; }
 
-  // Starts the input frame (Input::BeginFrame) and handles every pending event.
+  // Gathers the platform's pending events into SDL's queue (the costly part of polling).
+  void PumpEvents();
+  // Starts the input frame (Input::BeginFrame) and handles every queued event; it
+  // pumps only when PumpEvents has not run since the last call.
   void PollEvents();
   // Maps one event; public so tests can feed synthetic events.
   void HandleEvent(const SDL_Event& event);
@@ -92,6 +95,7 @@ class Window {
   bool gles_ = false;
   bool fullscreen_ = false;
   bool quitRequested_ = false;
+  bool pumped_ = false;  // PumpEvents ran since the last PollEvents
   bool ownsSdlVideo_ = false;
   int width_ = 0, height_ = 0, drawableWidth_ = 0, drawableHeight_ = 0;
   LifecycleHandler lifecycle_;

@@ -14,12 +14,21 @@
 namespace engine {
 namespace {
 
-constexpr int kAtlasWidth = 1024;
-constexpr int kAtlasStartHeight = 64;
+// Atlases start at the size of their first glyph and double as glyphs come: most
+// faces hold a label or two, and at 4 bytes a texel a fixed start of 1024 x 64 cost
+// a quarter of a megabyte per face on the CPU and as much again in the driver.
+constexpr int kAtlasMinSide = 16;
+constexpr int kAtlasWidth = 1024;  // widest; past it the atlas grows downwards
 constexpr int kAtlasMaxHeight = 2048;
 constexpr int kGlyphPadding = 1;  // keeps linear filtering from bleeding between glyphs
 
 TTF_Font* AsFont(void* f) { return static_cast<TTF_Font*>(f); }
+
+int PowerOfTwoAtLeast(int n) {
+  int size = kAtlasMinSide;
+  while (size < n) size *= 2;
+  return size;
+}
 
 // Every face shares one open font (a CJK font costs the better part of a
 // megabyte of FreeType tables per open) and sets its pixel size before use.
@@ -147,18 +156,20 @@ const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
 bool FontFace::Place(int w, int h, int& x, int& y) {
   const int pw = w + kGlyphPadding, ph = h + kGlyphPadding;
   if (pw > kAtlasWidth || ph > kAtlasMaxHeight) return false;
-  if (atlas_.width() != kAtlasWidth) atlas_.Resize(kAtlasWidth, kAtlasStartHeight);
-  if (shelfX_ + pw > kAtlasWidth) {  // next shelf
+  if (shelfX_ == 0 && shelfY_ == 0 && shelfHeight_ == 0) {
+    // The first glyph: an atlas just big enough for it.
+    Grow(PowerOfTwoAtLeast(pw), PowerOfTwoAtLeast(ph));
+  }
+  // Wider first (the current shelf goes on), then a new shelf below.
+  while (shelfX_ + pw > atlas_.width() && atlas_.width() < kAtlasWidth) Grow(atlas_.width() * 2, atlas_.height());
+  if (shelfX_ + pw > atlas_.width()) {
     shelfY_ += shelfHeight_;
     shelfX_ = 0;
     shelfHeight_ = 0;
   }
   while (shelfY_ + ph > atlas_.height()) {
     if (atlas_.height() * 2 > kAtlasMaxHeight) return false;
-    // Grow downwards, keeping what is there: pixel positions stay valid.
-    std::vector<uint8_t> old = atlas_.pixels();
-    atlas_.Resize(kAtlasWidth, atlas_.height() * 2);
-    std::copy(old.begin(), old.end(), atlas_.MutablePixels().begin());
+    Grow(atlas_.width(), atlas_.height() * 2);
   }
   x = shelfX_;
   y = shelfY_;
@@ -167,12 +178,27 @@ bool FontFace::Place(int w, int h, int& x, int& y) {
   return true;
 }
 
+void FontFace::Grow(int width, int height) {
+  if (width == atlas_.width() && height == atlas_.height()) return;
+  // Pixel positions stay valid; texts turn them into texture coordinates when drawn.
+  const int oldWidth = atlas_.width(), oldHeight = atlas_.height();
+  const std::vector<uint8_t> old = atlas_.pixels();
+  atlas_.Resize(width, height);
+  const size_t copyBytes = static_cast<size_t>(std::min(oldWidth, width)) * 4;
+  std::vector<uint8_t>& pixels = atlas_.MutablePixels();
+  for (int row = 0; row < std::min(oldHeight, height); ++row) {
+    std::memcpy(pixels.data() + static_cast<size_t>(row) * width * 4, old.data() + static_cast<size_t>(row) * oldWidth * 4,
+                copyBytes);
+  }
+}
+
 void FontFace::ClearAtlas() {
   for (auto& [cp, g] : glyphs_) {
     g.rasterized = false;
     g.hasBitmap = false;
   }
-  atlas_.Resize(kAtlasWidth, kAtlasStartHeight);
+  // The next glyph sizes it again.
+  atlas_.Resize(1, 1);
   shelfX_ = shelfY_ = shelfHeight_ = 0;
   ++generation_;
 }

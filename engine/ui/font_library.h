@@ -48,6 +48,8 @@ class FontFace {
 
  private:
   bool Place(int width, int height, int& x, int& y);
+  // Resizes the atlas, keeping its pixels where they are.
+  void Grow(int width, int height);
   void ClearAtlas();
   // Sets the shared font to this face's size; false if the font refuses it.
   bool Select();

@@ -160,5 +160,33 @@ TEST_F(WindowEventsTest, QuitEventOnlyRaisesTheFlag) {
   EXPECT_FALSE(window.quitRequested());
 }
 
+// The frame loop pumps the platform's events before its timed logic and the
+// logic then reads SDL's queue: every queued event arrives exactly once either way.
+TEST(WindowQueueTest, QueuedEventsArriveOnceWhetherPumpedBeforeOrNot) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  Input::Reset();
+  Window window;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (const bool pumpFirst : {true, false}) {
+    SCOPED_TRACE(pumpFirst ? "pumped first" : "not pumped");
+    SDL_Event down = KeyEvent(SDLK_LEFT, true);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    if (pumpFirst) window.PumpEvents();
+    window.PollEvents();
+    EXPECT_TRUE(Input::GetKeyDown(Key::Left));
+    window.PollEvents();  // nothing new: the key stays held, with no second press
+    EXPECT_FALSE(Input::GetKeyDown(Key::Left));
+    EXPECT_TRUE(Input::GetKey(Key::Left));
+    SDL_Event up = KeyEvent(SDLK_LEFT, false);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    if (pumpFirst) window.PumpEvents();
+    window.PollEvents();
+    EXPECT_TRUE(Input::GetKeyUp(Key::Left));
+    EXPECT_FALSE(Input::GetKey(Key::Left));
+  }
+  Input::Reset();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 }  // namespace
 }  // namespace engine

@@ -248,6 +248,38 @@ TEST(TextFallbackTest, FaceWithoutAFontStillLaysOut) {
   EXPECT_GT(r.glyphs[0].box.height, 0) << "an empty glyph box, not nothing";
 }
 
+TEST_F(TextTest, AtlasStartsAtItsFirstGlyphAndGrowsKeepingEarlierGlyphs) {
+  FontLibrary& fonts = FontLibrary::Main();
+  fonts.SetFontFile(FontLibrary::kDefaultFontPath, FontLibrary::kDefaultFaceIndex);  // fresh faces
+  FontFace& face = fonts.Face(FontLibrary::BucketFor(30));
+  const FontFace::Glyph first = face.Rasterized(U'A');
+  ASSERT_TRUE(first.hasBitmap);
+  // One glyph of about 30 pixels, not a row of a thousand texels.
+  EXPECT_LE(face.atlas().width(), 64);
+  EXPECT_LE(face.atlas().height(), 64);
+  auto pixelsOf = [&face](const FontFace::Glyph& g) {
+    std::vector<uint8_t> out;
+    const Image& atlas = face.atlas();
+    for (int y = g.atlasY; y < g.atlasY + g.height; ++y)
+      for (int x = g.atlasX; x < g.atlasX + g.width; ++x) out.push_back(atlas.pixels()[(static_cast<size_t>(y) * atlas.width() + x) * 4 + 3]);
+    return out;
+  };
+  const std::vector<uint8_t> before = pixelsOf(first);
+  const uint32_t generation = face.generation();
+  // Enough CJK glyphs to widen the atlas to its limit and add shelves below.
+  for (char32_t cp = U'\u4E00'; cp < U'\u4E00' + 200; ++cp) face.Rasterized(cp);
+  EXPECT_EQ(face.atlas().width(), 1024);
+  EXPECT_GT(face.atlas().height(), 64);
+  EXPECT_EQ(face.generation(), generation) << "growing is not clearing";
+  const FontFace::Glyph& again = face.Rasterized(U'A');
+  EXPECT_EQ(again.atlasX, first.atlasX);
+  EXPECT_EQ(again.atlasY, first.atlasY);
+  EXPECT_EQ(pixelsOf(again), before);
+  // No two glyphs overlap: each later glyph lies right of or below 'A'.
+  const FontFace::Glyph& later = face.Rasterized(U'\u4E01');
+  EXPECT_TRUE(later.atlasX >= first.atlasX + first.width || later.atlasY >= first.atlasY + first.height);
+}
+
 TEST(TextFallbackTest, MissingFontFileWarnsOnceAndFallsBack) {
   FontLibrary& fonts = FontLibrary::Main();
   LogCapture log;
