@@ -92,7 +92,8 @@ class GlBackend final : public RenderBackend {
 
   const char* name() const override { return gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
   void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) override;
-  void BeginShadowPass(int mapSize) override;
+  void BeginShadowPass(int mapSize, ShadowPass kind = ShadowPass::Full) override;
+  void UseStaticShadowMap() override;
   void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                          const Mat4& lightViewProjection) override;
   void EndShadowPass() override;
@@ -119,7 +120,7 @@ class GlBackend final : public RenderBackend {
   void SetInstanceAttributes(bool tint);
   GLuint TextureFor(const Image* image);
   bool MakeColorTarget(Target& target, int width, int height);
-  bool MakeShadowTarget(int size);
+  bool MakeShadowTarget(Target& target, int size);
   void DeleteTarget(Target& target);
   Target& TargetFor(const RenderTexture& texture);
   void UploadInstances(const InstanceData* instances, size_t count);
@@ -143,11 +144,12 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint64_t, GpuTexture> textures_;
   std::unordered_map<uint64_t, Target> targets_;
   Target world_, screen_, scratch_, shadowMap_;
+  Target staticShadowMap_;     // casters that stand still, redrawn only when they or the window change
+  GLuint sampledShadow_ = 0;   // the depth texture lit draws read this frame
   int drawableWidth_ = 0, drawableHeight_ = 0;
   bool presented_ = false;  // the world image is on the window this frame
   std::vector<UiCommand> uiCommands_;
   Vec2 uiScreen_{1, 1};  // window pixels of the kept UI draws
-  int shadowSize_ = 0;
   GLuint instanceBuffer_ = 0;
   GLuint white_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
@@ -173,6 +175,7 @@ GlBackend::~GlBackend() {
   DeleteTarget(screen_);
   DeleteTarget(scratch_);
   DeleteTarget(shadowMap_);
+  DeleteTarget(staticShadowMap_);
   gl.DeleteBuffers(1, &instanceBuffer_);
   gl.DeleteTextures(1, &white_);
   gl.DeleteVertexArrays(1, &uiVao_);
@@ -295,7 +298,8 @@ bool GlBackend::Start() {
   gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
   gl.BindVertexArray(0);
 
-  if (!MakeShadowTarget(16)) return false;
+  if (!MakeShadowTarget(shadowMap_, 16)) return false;
+  sampledShadow_ = shadowMap_.depth;
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR) {
     Log::Error("GL: error " + std::to_string(error) + " while setting up");
@@ -308,7 +312,7 @@ void GlBackend::DeleteTarget(Target& target) {
   if (target.fbo) gl.DeleteFramebuffers(1, &target.fbo);
   if (target.color) gl.DeleteTextures(1, &target.color);
   if (target.depth) {
-    if (&target == &shadowMap_) gl.DeleteTextures(1, &target.depth);
+    if (&target == &shadowMap_ || &target == &staticShadowMap_) gl.DeleteTextures(1, &target.depth);
     else gl.DeleteRenderbuffers(1, &target.depth);
   }
   target = Target{};
@@ -344,11 +348,11 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
   return true;
 }
 
-bool GlBackend::MakeShadowTarget(int size) {
-  DeleteTarget(shadowMap_);
-  shadowMap_.width = shadowMap_.height = size;
-  gl.GenTextures(1, &shadowMap_.depth);
-  gl.BindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+bool GlBackend::MakeShadowTarget(Target& target, int size) {
+  DeleteTarget(target);
+  target.width = target.height = size;
+  gl.GenTextures(1, &target.depth);
+  gl.BindTexture(GL_TEXTURE_2D, target.depth);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -356,16 +360,15 @@ bool GlBackend::MakeShadowTarget(int size) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gl.GenFramebuffers(1, &shadowMap_.fbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.depth, 0);
+  gl.GenFramebuffers(1, &target.fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.depth, 0);
   const GLenum none = GL_NONE;
   gl.DrawBuffers(1, &none);
   gl.ReadBuffer(GL_NONE);
   const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_DEPTH_BUFFER_BIT);
-  shadowSize_ = size;
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     Log::Error("GL: the shadow map target is incomplete (" + std::to_string(status) + ")");
     return false;
@@ -553,20 +556,31 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth
   if (clear) gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GlBackend::BeginShadowPass(int mapSize) {
-  if (mapSize != shadowSize_) MakeShadowTarget(mapSize);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
-  gl.Viewport(0, 0, shadowSize_, shadowSize_);
+void GlBackend::BeginShadowPass(int mapSize, ShadowPass kind) {
+  Target& target = kind == ShadowPass::Static ? staticShadowMap_ : shadowMap_;
+  if (target.width != mapSize) MakeShadowTarget(target, mapSize);
+  const int size = target.width;
   gl.Disable(GL_SCISSOR_TEST);
+  gl.DepthMask(GL_TRUE);
+  if (kind == ShadowPass::Dynamic && staticShadowMap_.width == size) {
+    // The still casters' depth as the cached map holds it; the moving ones go on top.
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
+    gl.BlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  } else {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  }
+  sampledShadow_ = target.depth;
+  gl.Viewport(0, 0, size, size);
   gl.Disable(GL_BLEND);
   gl.Enable(GL_DEPTH_TEST);
   gl.DepthFunc(GL_LEQUAL);
-  gl.DepthMask(GL_TRUE);
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
   // Casters stay off the outermost texels, which clamp-to-edge hands to every
   // receiver outside the map: those read as lit without a test per fragment.
   gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
+  gl.Scissor(1, 1, size - 2, size - 2);
   // Back faces into the map: lit faces then never shadow themselves.
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_FRONT);
@@ -574,6 +588,10 @@ void GlBackend::BeginShadowPass(int mapSize) {
   gl.PolygonOffset(1.5f, 3.0f);
   gl.UseProgram(shadow_.id);
   current_ = &shadow_;
+}
+
+void GlBackend::UseStaticShadowMap() {
+  if (staticShadowMap_.depth) sampledShadow_ = staticShadowMap_.depth;
 }
 
 void GlBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
@@ -635,7 +653,7 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
   ++passSerial_;
   current_ = nullptr;
   gl.ActiveTexture(GL_TEXTURE1);
-  gl.BindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  gl.BindTexture(GL_TEXTURE_2D, sampledShadow_);
   gl.ActiveTexture(GL_TEXTURE0);
 }
 
