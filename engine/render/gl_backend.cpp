@@ -117,13 +117,14 @@ class GlBackend final : public RenderBackend {
   GLint Uniform(Program& program, const char* name);
   GpuMesh& MeshFor(const Mesh& mesh, bool instanced = true);
   GpuMesh& DepthMeshFor(const Mesh& mesh);
-  void SetInstanceAttributes(bool tint);
+  void SetInstanceAttributes(bool tint, GLuint buffer = 0, size_t offset = 0);
   GLuint TextureFor(const Image* image);
   bool MakeColorTarget(Target& target, int width, int height);
   bool MakeShadowTarget(Target& target, int size);
   void DeleteTarget(Target& target);
   Target& TargetFor(const RenderTexture& texture);
-  void UploadInstances(const InstanceData* instances, size_t count);
+  // Copies instances into this frame's part of the instance ring; their byte offset.
+  size_t UploadInstances(const InstanceData* instances, size_t count);
   void ReadTarget(const Target& target, Image& out);
   void Evict();
   int MeshMode(const Material* material);
@@ -150,7 +151,18 @@ class GlBackend final : public RenderBackend {
   bool presented_ = false;  // the world image is on the window this frame
   std::vector<UiCommand> uiCommands_;
   Vec2 uiScreen_{1, 1};  // window pixels of the kept UI draws
-  GLuint instanceBuffer_ = 0;
+  // Instances go into one of three buffers, a frame each, written in place
+  // without the driver waiting or allocating: a frame writes its buffer only
+  // once the GPU is done with what that buffer held three frames before.
+  struct InstanceRing {
+    GLuint buffer = 0;
+    size_t capacity = 0;  // bytes
+    GLsync fence = nullptr;
+  };
+  static constexpr int kInstanceRing = 3;
+  InstanceRing instanceRing_[kInstanceRing];
+  int ringIndex_ = 0;
+  size_t ringOffset_ = 0;
   GLuint white_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GpuMesh rectangle_;  // the whole viewport as two triangles, for the stretch
@@ -176,7 +188,10 @@ GlBackend::~GlBackend() {
   DeleteTarget(scratch_);
   DeleteTarget(shadowMap_);
   DeleteTarget(staticShadowMap_);
-  gl.DeleteBuffers(1, &instanceBuffer_);
+  for (InstanceRing& r : instanceRing_) {
+    gl.DeleteBuffers(1, &r.buffer);
+    if (r.fence) gl.DeleteSync(r.fence);
+  }
   gl.DeleteTextures(1, &white_);
   gl.DeleteVertexArrays(1, &uiVao_);
   gl.DeleteBuffers(1, &uiVbo_);
@@ -275,7 +290,7 @@ bool GlBackend::Start() {
     plainMeshes_.erase(KeyOf(rectangle));  // kept here, not in the cache of live meshes
   }
 
-  gl.GenBuffers(1, &instanceBuffer_);
+  for (InstanceRing& r : instanceRing_) gl.GenBuffers(1, &r.buffer);
   gl.GenTextures(1, &white_);
   gl.BindTexture(GL_TEXTURE_2D, white_);
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -417,18 +432,19 @@ GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   return m;
 }
 
-void GlBackend::SetInstanceAttributes(bool tint) {
-  gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+void GlBackend::SetInstanceAttributes(bool tint, GLuint buffer, size_t offset) {
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer ? buffer : instanceRing_[0].buffer);
   const GLsizei istride = sizeof(InstanceData);
   for (GLuint column = 0; column < 4; ++column) {
     gl.EnableVertexAttribArray(4 + column);
     gl.VertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, istride,
-                           reinterpret_cast<void*>(offsetof(InstanceData, model) + column * sizeof(Vec4)));
+                           reinterpret_cast<void*>(offset + offsetof(InstanceData, model) + column * sizeof(Vec4)));
     gl.VertexAttribDivisor(4 + column, 1);
   }
   if (!tint) return;
   gl.EnableVertexAttribArray(8);
-  gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceData, tint)));
+  gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride,
+                         reinterpret_cast<void*>(offset + offsetof(InstanceData, tint)));
   gl.VertexAttribDivisor(8, 1);
 }
 
@@ -500,10 +516,28 @@ GLuint GlBackend::TextureFor(const Image* image) {
   return t.id;
 }
 
-void GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
-  gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  // Fresh storage each draw, so the driver need not wait for the previous draw to finish.
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), instances, GL_STREAM_DRAW);
+size_t GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
+  InstanceRing& ring = instanceRing_[ringIndex_];
+  const size_t bytes = count * sizeof(InstanceData);
+  gl.BindBuffer(GL_ARRAY_BUFFER, ring.buffer);
+  if (ringOffset_ + bytes > ring.capacity) {
+    // Fresh, larger storage; the draws already queued keep the old one.
+    ring.capacity = std::max({ring.capacity * 2, ringOffset_ + bytes, static_cast<size_t>(256 * 1024)});
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.capacity), nullptr, GL_STREAM_DRAW);
+    ringOffset_ = 0;
+  }
+  const size_t offset = ringOffset_;
+  void* target = gl.MapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (target) {
+    std::memcpy(target, instances, bytes);
+    gl.UnmapBuffer(GL_ARRAY_BUFFER);
+  } else if (warnedShaders_.insert("#instance-map").second) {
+    Log::Warning("GL: the instance buffer cannot be mapped; instances may be misplaced (reported once)");
+  }
+  // Attribute offsets stay aligned to a vector.
+  ringOffset_ += (bytes + 15) / 16 * 16;
+  return offset;
 }
 
 void GlBackend::Evict() {
@@ -539,6 +573,14 @@ void GlBackend::Evict() {
 
 void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) {
   if (++frame_ % 120 == 0) Evict();
+  ringIndex_ = (ringIndex_ + 1) % kInstanceRing;
+  ringOffset_ = 0;
+  if (InstanceRing& ring = instanceRing_[ringIndex_]; ring.fence) {
+    // Three frames on this is almost always signalled already.
+    gl.ClientWaitSync(ring.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    gl.DeleteSync(ring.fence);
+    ring.fence = nullptr;
+  }
   drawableWidth_ = std::max(1, drawableWidth);
   drawableHeight_ = std::max(1, drawableHeight);
   worldWidth = std::clamp(worldWidth, 1, drawableWidth_);
@@ -599,8 +641,9 @@ void GlBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* instance
   if (count == 0 || mesh.indices.empty()) return;
   GpuMesh& m = DepthMeshFor(mesh);
   gl.UniformMatrix4fv(Uniform(shadow_, "u_ViewProjection"), 1, GL_FALSE, &lightViewProjection[0][0]);
-  UploadInstances(instances, count);
+  const size_t offset = UploadInstances(instances, count);
   gl.BindVertexArray(m.vao);
+  SetInstanceAttributes(false, instanceRing_[ringIndex_].buffer, offset);
   gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
@@ -733,8 +776,9 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
     gl.Disable(GL_BLEND);
     gl.DepthMask(GL_TRUE);
   }
-  UploadInstances(draw.instances, draw.instanceCount);
+  const size_t offset = UploadInstances(draw.instances, draw.instanceCount);
   gl.BindVertexArray(m.vao);
+  SetInstanceAttributes(true, instanceRing_[ringIndex_].buffer, offset);
   gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                            static_cast<GLsizei>(draw.instanceCount));
 }
@@ -881,6 +925,8 @@ void GlBackend::DrawUiCommands(GLuint fbo) {
 void GlBackend::EndFrame() {
   Present();
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  InstanceRing& ring = instanceRing_[ringIndex_];
+  if (!ring.fence) ring.fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   hasImage_ = true;
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR && warnedShaders_.insert("#frame-error").second)
