@@ -359,15 +359,27 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
   const Frustum view(focus.ViewProjectionMatrix());
   const float maxReach = 2.0f * std::max(1.0f, settings_.shadowDistance);
   const float descent = -lightDirection.y;
+  auto shadowInView = [&](const Vec3& center, float radius) {
+    const float reach = descent > 1e-3f ? std::min(maxReach, std::max(0.0f, center.y + radius) / descent) : maxReach;
+    return view.SweptSphereVisible(center, radius, lightDirection, reach);
+  };
   auto reaches = [&](const Mesh& mesh, const Mat4& model, bool checkView) {
     Vec3 center;
     float radius;
     WorldSphere(mesh, model, center, radius);
     if (!frustum.SphereVisible(center, radius)) return false;
-    if (!checkView) return true;
-    const float reach = descent > 1e-3f ? std::min(maxReach, std::max(0.0f, center.y + radius) / descent) : maxReach;
-    return view.SweptSphereVisible(center, radius, lightDirection, reach);
+    return !checkView || shadowInView(center, radius);
   };
+  // A caster of the cached map that moved or went away leaves its old shadow
+  // there: a ghost, harmless until the camera can see where it falls.
+  auto addGhost = [&](uint32_t slot) {
+    StaticMember& member = staticMembers_[slot];
+    if (!member.live) return;
+    member.live = false;
+    ghosts_.push_back(member);
+    --staticCount_;
+  };
+  ++shadowFrame_;
   stats_.shadowMapSize = shadowMapSize_;
 
   // Every renderer that casts this frame, with whether it stood still long
@@ -393,18 +405,25 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
       ++r->stillFrames_;
     }
     const bool still = cache && r->stillFrames_ >= stillFrames;
-    const bool inMap = cache && staticBuild_ != 0 && r->staticShadowBuild_ == staticBuild_;
+    bool inMap = cache && staticBuild_ != 0 && r->staticShadowBuild_ == staticBuild_ &&
+                 r->staticShadowSlot_ < staticMembers_.size();
+    if (inMap && !still) {
+      addGhost(r->staticShadowSlot_);  // it moved: from now on a moving caster
+      r->staticShadowBuild_ = 0;
+      inMap = false;
+    }
     if (inMap) {
-      if (still) {
-        ++mapped;
-      } else {
-        stale = true;  // it moved: its old shadow is in the map
-      }
+      memberSeen_[r->staticShadowSlot_] = shadowFrame_;
+      ++mapped;
     } else if (still && reaches(*mesh, model, false)) {
       ++pending;
     }
-    casterEntries_.push_back({r, mesh, model, still, inMap && still});
+    casterEntries_.push_back({r, mesh, model, still, inMap});
   }
+  // Members not seen this frame went away (destroyed, disabled, no longer casting).
+  if (cache && mapped != staticCount_)
+    for (uint32_t slot = 0; slot < staticMembers_.size(); ++slot)
+      if (memberSeen_[slot] != shadowFrame_) addGhost(slot);
 
   if (!cache) {
     for (auto& [mesh, list] : shadowCasters_) list.clear();
@@ -417,10 +436,12 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
     return;
   }
 
-  // A caster of the map that went away (disabled, destroyed, no longer
-  // casting) leaves fewer behind than were drawn. Casters that have come to
-  // rest are drawn as moving ones until they make up an eighth of the map.
-  if (mapped != staticCount_ || pending > staticCount_ / 8) stale = true;
+  // Casters that have come to rest are drawn as moving ones until they make
+  // up an eighth of the map; a ghost is drawn out as soon as the camera could
+  // see its shadow.
+  if (pending > staticCount_ / 8) stale = true;
+  for (size_t i = 0; i < ghosts_.size() && !stale; ++i)
+    if (shadowInView(ghosts_[i].center, ghosts_[i].radius)) stale = true;
   if (stale) {
     static uint64_t builds = 0;  // shared by every renderer, so a caster never matches another's build
     staticBuild_ = ++builds;
@@ -429,14 +450,23 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
     staticMask_ = focus.cullingMask;
     staticScene_ = scene;
     staticCount_ = 0;
+    staticMembers_.clear();
+    ghosts_.clear();
     for (auto& [mesh, list] : staticCasters_) list.clear();
     for (CasterEntry& e : casterEntries_) {
-      e.mapped = e.still && reaches(*e.mesh, e.model, false);
-      if (!e.mapped) continue;
+      e.mapped = false;
+      if (!e.still) continue;
+      StaticMember member;
+      WorldSphere(*e.mesh, e.model, member.center, member.radius);
+      if (!frustum.SphereVisible(member.center, member.radius)) continue;
+      e.mapped = true;
       e.renderer->staticShadowBuild_ = staticBuild_;
+      e.renderer->staticShadowSlot_ = static_cast<uint32_t>(staticMembers_.size());
+      staticMembers_.push_back(member);
       staticCasters_[e.mesh].push_back({e.model, Vec4(1)});
       ++staticCount_;
     }
+    memberSeen_.assign(staticMembers_.size(), shadowFrame_);
     if (staticCount_ > 0) {
       backend_->BeginShadowPass(shadowMapSize_, RenderBackend::ShadowPass::Static);
       DrawCasterLists(staticCasters_, lightViewProj);

@@ -63,7 +63,7 @@ struct RenderSettings {
   // window follows the camera texel by texel.
   float shadowWindowStep = 2.0f;
   // Frames a caster must keep its placement before it counts as standing still.
-  int shadowStillFrames = 30;
+  int shadowStillFrames = 60;
   // Screen cameras draw the world at this fraction of the drawable size, and
   // the frame's end stretches it over the screen; the UI stays at full
   // resolution. A software rasteriser pays for every pixel it shades, so the
@@ -194,7 +194,16 @@ class Renderer {
   int staticMapSize_ = 0;
   uint32_t staticMask_ = 0;
   const Scene* staticScene_ = nullptr;
-  size_t staticCount_ = 0;
+  size_t staticCount_ = 0;  // members still live
+  struct StaticMember {
+    Vec3 center{0.0f};  // world bounding sphere where the map drew it
+    float radius = 0;
+    bool live = true;   // false once it moved or went away (a ghost)
+  };
+  std::vector<StaticMember> staticMembers_;  // by slot, as the last build drew them
+  std::vector<uint64_t> memberSeen_;         // by slot: the last frame the member was seen in place
+  std::vector<StaticMember> ghosts_;         // shadows left in the map by members that moved or went away
+  uint64_t shadowFrame_ = 0;
   // The shadow window of this frame and its centre in light space (steps apart).
   int shadowMapSize_ = 0;
   bool hasShadowCenter_ = false;

@@ -133,6 +133,32 @@ TEST_F(ShadowCacheTest, ACachedCasterThatGoesAwayLeavesTheMap) {
   }
 }
 
+TEST_F(ShadowCacheTest, AShadowLeftBehindOutOfViewWaitsUntilTheCameraCouldSeeIt) {
+  // A window so wide it never moves here, to tell the ghost's redraw apart.
+  Renderer::Main().settings().shadowWindowStep = 40;
+  MeshRenderer* behind = MakeRenderer("Builtin/Cube", {10, 0.5f, -5.5f}, "behind the camera");
+  Frames(6);
+  const int cached = Renderer::Main().Stats().staticShadowCasters;
+  ASSERT_EQ(cached, static_cast<int>(trees.size()) + 2);
+  const size_t builds = Builds();
+  scene.Destroy(behind->gameObject());
+  Frames(3);
+  EXPECT_EQ(Builds(), builds);  // its shadow is in the map, but nobody can see it
+  EXPECT_EQ(Renderer::Main().Stats().staticShadowCasters, cached - 1);
+  // The camera turns towards where it stood: the map is drawn again without it.
+  camera->transform().LookAt({10, 0, -5});
+  Frames(1);
+  EXPECT_EQ(Builds(), builds + 1);
+  EXPECT_EQ(Drawn(Pass::Static, "Builtin/Cube"), 1u);  // the other cube only
+  // Moving away out of view works the same way.
+  camera->transform().LookAt({10, 0, 10});
+  Frames(1);
+  const size_t later = Builds();
+  trees[0]->transform().SetPosition({4, -30, 2});  // sunk far below: nothing of it in view
+  Frames(2);
+  EXPECT_EQ(Builds(), later + 1);  // its old place is in view
+}
+
 TEST_F(ShadowCacheTest, TheCachedMapIsDrawnAgainOnlyWhenItsWindowMoves) {
   Frames(6);
   const size_t builds = Builds();
