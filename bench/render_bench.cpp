@@ -3,15 +3,19 @@
 // shadowing sun. Reports frame time and draw calls. BM_RenderTileWindowGl runs
 // the default settings (the frame-time aim is 16.7 ms under llvmpipe with
 // LP_NUM_THREADS=2); BM_RenderTileWindowGlScale/N draws the world at N percent
-// of the screen. Set DD_BENCH_SCREENSHOT to a file name to keep a picture of
+// of the screen. BM_ShadowPass/0 draws every shadow caster every frame (the
+// old pass), /1 keeps the still ones in the cached static map and draws only
+// the moving ones; the camera glides and a few cubes hop as in play. Set DD_BENCH_SCREENSHOT to a file name to keep a picture of
 // the benchmark frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <memory>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -67,7 +71,10 @@ void BuildWindow(Scene& scene) {
 
 // renderScale <= 0 keeps the default settings; shadowMap 0 turns shadows
 // off, a positive value sets the map's size, a negative one keeps the default.
-void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int shadowMap = -1) {
+// shadowCache < 0 keeps the default; 0 or 1 turns the static caster cache off
+// or on, and makes the scene move: the camera glides forward at a hop a second
+// and five cubes move every frame.
+void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int shadowMap = -1, int shadowCache = -1) {
   Log::SetLevel(LogLevel::Warning);
   // The benchmark runs from the build folder; the assets sit next to this source.
   const char* assets = std::getenv("DD_ASSETS_DIR");
@@ -88,18 +95,47 @@ void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int s
   if (renderScale > 0) Renderer::Main().settings().renderScale = renderScale;
   if (shadowMap == 0) Renderer::Main().settings().shadows = false;
   if (shadowMap > 0) Renderer::Main().settings().shadowMapSize = shadowMap;
+  if (shadowCache >= 0) Renderer::Main().settings().staticShadowCache = shadowCache == 1;
   {
     Scene scene;
     Scene::SetActive(&scene);
     BuildWindow(scene);
+    std::vector<GameObject*> movers;
+    Transform* eye = nullptr;
+    if (shadowCache >= 0) {
+      for (int i = 0; i < 5; ++i) {
+        GameObject* cube = GameObject::Create(scene, "cube");
+        cube->AddComponent<MeshRenderer>()->model = "Builtin/Cube";
+        movers.push_back(cube);
+      }
+      eye = &scene.FindObjectOfType<Camera>()->transform();
+    }
+    const Vec3 eyeStart = eye ? eye->position() : Vec3(0);
     UiDrawList ui;
     Renderer::Main().RenderFrame(scene, ui);  // first frame uploads meshes and textures
+    // A second of frames, so the casters that stand still have settled into the cached map.
+    if (shadowCache >= 0)
+      for (int i = 0; i < 60; ++i) Renderer::Main().RenderFrame(scene, ui);
     double seconds = 0;
+    int frame = 0, rebuilds = 0, dynamicCasters = 0;
     for (auto _ : state) {
+      ++frame;
+      if (eye) {
+        // One cell a second at 60 frames a second, back to the start every eight cells.
+        eye->SetPosition(eyeStart + Vec3(0, 0, std::fmod(static_cast<float>(frame) / 60.0f, 8.0f)));
+        for (size_t i = 0; i < movers.size(); ++i) {
+          const float t = static_cast<float>(frame) / 60.0f + static_cast<float>(i);
+          movers[i]->transform().SetPosition({static_cast<float>(i) * 2.0f - 4.0f,
+                                              0.5f + 0.4f * std::abs(std::sin(t * 3.0f)),
+                                              4.0f + std::fmod(static_cast<float>(frame) / 60.0f, 8.0f)});
+        }
+      }
       const auto start = std::chrono::steady_clock::now();
       Renderer::Main().RenderFrame(scene, ui);
       Renderer::Main().Finish();
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      rebuilds += Renderer::Main().Stats().staticShadowRebuilt ? 1 : 0;
+      dynamicCasters += Renderer::Main().Stats().dynamicShadowCasters;
     }
     const RenderStats& stats = Renderer::Main().Stats();
     state.counters["draw_calls"] = stats.drawCalls;
@@ -108,6 +144,12 @@ void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int s
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["renderers"] = static_cast<double>(Renderer::Main().rendererCount());
     state.counters["world_width"] = stats.worldWidth;
+    if (shadowCache >= 0 && frame > 0) {
+      state.counters["static_casters"] = stats.staticShadowCasters;
+      state.counters["dynamic_casters_mean"] = static_cast<double>(dynamicCasters) / frame;
+      state.counters["static_rebuild_share"] = static_cast<double>(rebuilds) / frame;
+      state.counters["shadow_map"] = stats.shadowMapSize;
+    }
     state.counters["frame_ms"] = state.iterations() ? seconds * 1e3 / static_cast<double>(state.iterations()) : 0.0;
     if (const char* shot = std::getenv("DD_BENCH_SCREENSHOT"); shot && gl) Renderer::Main().CaptureScreenshot(shot);
     scene.Clear();
@@ -128,6 +170,10 @@ void BM_RenderTileWindowGlShadows(benchmark::State& state) {
   RenderWindow(state, true, 0, static_cast<int>(state.range(0)));
 }
 
+// The shadow pass before and after the static caster cache, in a moving scene.
+void BM_ShadowPass(benchmark::State& state) { RenderWindow(state, true, 0, -1, static_cast<int>(state.range(0))); }
+
+BENCHMARK(BM_ShadowPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlShadows)->Arg(0)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlScale)->Arg(100)->Arg(75)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();

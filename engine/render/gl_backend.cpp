@@ -92,7 +92,8 @@ class GlBackend final : public RenderBackend {
 
   const char* name() const override { return gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
   void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) override;
-  void BeginShadowPass(int mapSize) override;
+  void BeginShadowPass(int mapSize, ShadowPass kind = ShadowPass::Full) override;
+  void UseStaticShadowMap() override;
   void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                          const Mat4& lightViewProjection) override;
   void EndShadowPass() override;
@@ -116,13 +117,14 @@ class GlBackend final : public RenderBackend {
   GLint Uniform(Program& program, const char* name);
   GpuMesh& MeshFor(const Mesh& mesh, bool instanced = true);
   GpuMesh& DepthMeshFor(const Mesh& mesh);
-  void SetInstanceAttributes(bool tint);
+  void SetInstanceAttributes(bool tint, GLuint buffer = 0, size_t offset = 0);
   GLuint TextureFor(const Image* image);
   bool MakeColorTarget(Target& target, int width, int height);
-  bool MakeShadowTarget(int size);
+  bool MakeShadowTarget(Target& target, int size);
   void DeleteTarget(Target& target);
   Target& TargetFor(const RenderTexture& texture);
-  void UploadInstances(const InstanceData* instances, size_t count);
+  // Copies instances into this frame's part of the instance ring; their byte offset.
+  size_t UploadInstances(const InstanceData* instances, size_t count);
   void ReadTarget(const Target& target, Image& out);
   void Evict();
   int MeshMode(const Material* material);
@@ -143,12 +145,24 @@ class GlBackend final : public RenderBackend {
   std::unordered_map<uint64_t, GpuTexture> textures_;
   std::unordered_map<uint64_t, Target> targets_;
   Target world_, screen_, scratch_, shadowMap_;
+  Target staticShadowMap_;     // casters that stand still, redrawn only when they or the window change
+  GLuint sampledShadow_ = 0;   // the depth texture lit draws read this frame
   int drawableWidth_ = 0, drawableHeight_ = 0;
   bool presented_ = false;  // the world image is on the window this frame
   std::vector<UiCommand> uiCommands_;
   Vec2 uiScreen_{1, 1};  // window pixels of the kept UI draws
-  int shadowSize_ = 0;
-  GLuint instanceBuffer_ = 0;
+  // Instances go into one of three buffers, a frame each, written in place
+  // without the driver waiting or allocating: a frame writes its buffer only
+  // once the GPU is done with what that buffer held three frames before.
+  struct InstanceRing {
+    GLuint buffer = 0;
+    size_t capacity = 0;  // bytes
+    GLsync fence = nullptr;
+  };
+  static constexpr int kInstanceRing = 3;
+  InstanceRing instanceRing_[kInstanceRing];
+  int ringIndex_ = 0;
+  size_t ringOffset_ = 0;
   GLuint white_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GpuMesh rectangle_;  // the whole viewport as two triangles, for the stretch
@@ -173,7 +187,11 @@ GlBackend::~GlBackend() {
   DeleteTarget(screen_);
   DeleteTarget(scratch_);
   DeleteTarget(shadowMap_);
-  gl.DeleteBuffers(1, &instanceBuffer_);
+  DeleteTarget(staticShadowMap_);
+  for (InstanceRing& r : instanceRing_) {
+    gl.DeleteBuffers(1, &r.buffer);
+    if (r.fence) gl.DeleteSync(r.fence);
+  }
   gl.DeleteTextures(1, &white_);
   gl.DeleteVertexArrays(1, &uiVao_);
   gl.DeleteBuffers(1, &uiVbo_);
@@ -272,7 +290,7 @@ bool GlBackend::Start() {
     plainMeshes_.erase(KeyOf(rectangle));  // kept here, not in the cache of live meshes
   }
 
-  gl.GenBuffers(1, &instanceBuffer_);
+  for (InstanceRing& r : instanceRing_) gl.GenBuffers(1, &r.buffer);
   gl.GenTextures(1, &white_);
   gl.BindTexture(GL_TEXTURE_2D, white_);
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -295,7 +313,8 @@ bool GlBackend::Start() {
   gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
   gl.BindVertexArray(0);
 
-  if (!MakeShadowTarget(16)) return false;
+  if (!MakeShadowTarget(shadowMap_, 16)) return false;
+  sampledShadow_ = shadowMap_.depth;
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR) {
     Log::Error("GL: error " + std::to_string(error) + " while setting up");
@@ -308,7 +327,7 @@ void GlBackend::DeleteTarget(Target& target) {
   if (target.fbo) gl.DeleteFramebuffers(1, &target.fbo);
   if (target.color) gl.DeleteTextures(1, &target.color);
   if (target.depth) {
-    if (&target == &shadowMap_) gl.DeleteTextures(1, &target.depth);
+    if (&target == &shadowMap_ || &target == &staticShadowMap_) gl.DeleteTextures(1, &target.depth);
     else gl.DeleteRenderbuffers(1, &target.depth);
   }
   target = Target{};
@@ -344,11 +363,11 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
   return true;
 }
 
-bool GlBackend::MakeShadowTarget(int size) {
-  DeleteTarget(shadowMap_);
-  shadowMap_.width = shadowMap_.height = size;
-  gl.GenTextures(1, &shadowMap_.depth);
-  gl.BindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+bool GlBackend::MakeShadowTarget(Target& target, int size) {
+  DeleteTarget(target);
+  target.width = target.height = size;
+  gl.GenTextures(1, &target.depth);
+  gl.BindTexture(GL_TEXTURE_2D, target.depth);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -356,16 +375,15 @@ bool GlBackend::MakeShadowTarget(int size) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gl.GenFramebuffers(1, &shadowMap_.fbo);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.depth, 0);
+  gl.GenFramebuffers(1, &target.fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.depth, 0);
   const GLenum none = GL_NONE;
   gl.DrawBuffers(1, &none);
   gl.ReadBuffer(GL_NONE);
   const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_DEPTH_BUFFER_BIT);
-  shadowSize_ = size;
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     Log::Error("GL: the shadow map target is incomplete (" + std::to_string(status) + ")");
     return false;
@@ -414,18 +432,19 @@ GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   return m;
 }
 
-void GlBackend::SetInstanceAttributes(bool tint) {
-  gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+void GlBackend::SetInstanceAttributes(bool tint, GLuint buffer, size_t offset) {
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer ? buffer : instanceRing_[0].buffer);
   const GLsizei istride = sizeof(InstanceData);
   for (GLuint column = 0; column < 4; ++column) {
     gl.EnableVertexAttribArray(4 + column);
     gl.VertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, istride,
-                           reinterpret_cast<void*>(offsetof(InstanceData, model) + column * sizeof(Vec4)));
+                           reinterpret_cast<void*>(offset + offsetof(InstanceData, model) + column * sizeof(Vec4)));
     gl.VertexAttribDivisor(4 + column, 1);
   }
   if (!tint) return;
   gl.EnableVertexAttribArray(8);
-  gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offsetof(InstanceData, tint)));
+  gl.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, istride,
+                         reinterpret_cast<void*>(offset + offsetof(InstanceData, tint)));
   gl.VertexAttribDivisor(8, 1);
 }
 
@@ -497,10 +516,28 @@ GLuint GlBackend::TextureFor(const Image* image) {
   return t.id;
 }
 
-void GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
-  gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  // Fresh storage each draw, so the driver need not wait for the previous draw to finish.
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), instances, GL_STREAM_DRAW);
+size_t GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
+  InstanceRing& ring = instanceRing_[ringIndex_];
+  const size_t bytes = count * sizeof(InstanceData);
+  gl.BindBuffer(GL_ARRAY_BUFFER, ring.buffer);
+  if (ringOffset_ + bytes > ring.capacity) {
+    // Fresh, larger storage; the draws already queued keep the old one.
+    ring.capacity = std::max({ring.capacity * 2, ringOffset_ + bytes, static_cast<size_t>(256 * 1024)});
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.capacity), nullptr, GL_STREAM_DRAW);
+    ringOffset_ = 0;
+  }
+  const size_t offset = ringOffset_;
+  void* target = gl.MapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (target) {
+    std::memcpy(target, instances, bytes);
+    gl.UnmapBuffer(GL_ARRAY_BUFFER);
+  } else if (warnedShaders_.insert("#instance-map").second) {
+    Log::Warning("GL: the instance buffer cannot be mapped; instances may be misplaced (reported once)");
+  }
+  // Attribute offsets stay aligned to a vector.
+  ringOffset_ += (bytes + 15) / 16 * 16;
+  return offset;
 }
 
 void GlBackend::Evict() {
@@ -536,6 +573,14 @@ void GlBackend::Evict() {
 
 void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) {
   if (++frame_ % 120 == 0) Evict();
+  ringIndex_ = (ringIndex_ + 1) % kInstanceRing;
+  ringOffset_ = 0;
+  if (InstanceRing& ring = instanceRing_[ringIndex_]; ring.fence) {
+    // Three frames on this is almost always signalled already.
+    gl.ClientWaitSync(ring.fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    gl.DeleteSync(ring.fence);
+    ring.fence = nullptr;
+  }
   drawableWidth_ = std::max(1, drawableWidth);
   drawableHeight_ = std::max(1, drawableHeight);
   worldWidth = std::clamp(worldWidth, 1, drawableWidth_);
@@ -553,20 +598,31 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth
   if (clear) gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GlBackend::BeginShadowPass(int mapSize) {
-  if (mapSize != shadowSize_) MakeShadowTarget(mapSize);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowMap_.fbo);
-  gl.Viewport(0, 0, shadowSize_, shadowSize_);
+void GlBackend::BeginShadowPass(int mapSize, ShadowPass kind) {
+  Target& target = kind == ShadowPass::Static ? staticShadowMap_ : shadowMap_;
+  if (target.width != mapSize) MakeShadowTarget(target, mapSize);
+  const int size = target.width;
   gl.Disable(GL_SCISSOR_TEST);
+  gl.DepthMask(GL_TRUE);
+  if (kind == ShadowPass::Dynamic && staticShadowMap_.width == size) {
+    // The still casters' depth as the cached map holds it; the moving ones go on top.
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.fbo);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
+    gl.BlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  } else {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  }
+  sampledShadow_ = target.depth;
+  gl.Viewport(0, 0, size, size);
   gl.Disable(GL_BLEND);
   gl.Enable(GL_DEPTH_TEST);
   gl.DepthFunc(GL_LEQUAL);
-  gl.DepthMask(GL_TRUE);
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
   // Casters stay off the outermost texels, which clamp-to-edge hands to every
   // receiver outside the map: those read as lit without a test per fragment.
   gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
+  gl.Scissor(1, 1, size - 2, size - 2);
   // Back faces into the map: lit faces then never shadow themselves.
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_FRONT);
@@ -576,13 +632,18 @@ void GlBackend::BeginShadowPass(int mapSize) {
   current_ = &shadow_;
 }
 
+void GlBackend::UseStaticShadowMap() {
+  if (staticShadowMap_.depth) sampledShadow_ = staticShadowMap_.depth;
+}
+
 void GlBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                                   const Mat4& lightViewProjection) {
   if (count == 0 || mesh.indices.empty()) return;
   GpuMesh& m = DepthMeshFor(mesh);
   gl.UniformMatrix4fv(Uniform(shadow_, "u_ViewProjection"), 1, GL_FALSE, &lightViewProjection[0][0]);
-  UploadInstances(instances, count);
+  const size_t offset = UploadInstances(instances, count);
   gl.BindVertexArray(m.vao);
+  SetInstanceAttributes(false, instanceRing_[ringIndex_].buffer, offset);
   gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
@@ -635,7 +696,7 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
   ++passSerial_;
   current_ = nullptr;
   gl.ActiveTexture(GL_TEXTURE1);
-  gl.BindTexture(GL_TEXTURE_2D, shadowMap_.depth);
+  gl.BindTexture(GL_TEXTURE_2D, sampledShadow_);
   gl.ActiveTexture(GL_TEXTURE0);
 }
 
@@ -715,8 +776,9 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
     gl.Disable(GL_BLEND);
     gl.DepthMask(GL_TRUE);
   }
-  UploadInstances(draw.instances, draw.instanceCount);
+  const size_t offset = UploadInstances(draw.instances, draw.instanceCount);
   gl.BindVertexArray(m.vao);
+  SetInstanceAttributes(true, instanceRing_[ringIndex_].buffer, offset);
   gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                            static_cast<GLsizei>(draw.instanceCount));
 }
@@ -863,6 +925,8 @@ void GlBackend::DrawUiCommands(GLuint fbo) {
 void GlBackend::EndFrame() {
   Present();
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  InstanceRing& ring = instanceRing_[ringIndex_];
+  if (!ring.fence) ring.fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   hasImage_ = true;
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR && warnedShaders_.insert("#frame-error").second)

@@ -26,6 +26,11 @@ namespace engine {
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                     \
   X(PFNGLBINDBUFFERPROC, BindBuffer)                                           \
   X(PFNGLBUFFERDATAPROC, BufferData)                                           \
+  X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                   \
+  X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                         \
+  X(PFNGLFENCESYNCPROC, FenceSync)                                             \
+  X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                                   \
+  X(PFNGLDELETESYNCPROC, DeleteSync)                                           \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                 \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                           \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                 \

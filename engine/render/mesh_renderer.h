@@ -3,6 +3,7 @@
 // instanced call.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,14 @@ class MeshRenderer : public Component {
   Ref<Material> sharedMaterial_;
   std::unique_ptr<Material> ownedMaterial_;
   size_t rendererSlot_ = static_cast<size_t>(-1);
+  // Shadow caster bookkeeping: the placement and mesh last seen by the shadow
+  // pass, how many frames in a row they stayed the same, and which build of the
+  // renderer's cached static shadow map drew this caster (0: none), and where.
+  Mat4 shadowModel_{0.0f};
+  const Mesh* shadowMesh_ = nullptr;
+  uint32_t stillFrames_ = 0;
+  uint64_t staticShadowBuild_ = 0;
+  uint32_t staticShadowSlot_ = 0;  // its place in that build's member list
 };
 
 }  // namespace engine

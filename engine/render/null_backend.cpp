@@ -30,11 +30,16 @@ void NullBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWid
   worldHeight_ = worldHeight;
 }
 
-void NullBackend::BeginShadowPass(int /*mapSize*/) {}
+void NullBackend::BeginShadowPass(int /*mapSize*/, ShadowPass kind) {
+  shadowPass_ = kind;
+  sampledShadow_ = kind;
+  if (kind == ShadowPass::Static) ++staticShadowBuilds_;
+}
 
 void NullBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* /*instances*/, size_t count,
                                     const Mat4& /*lightViewProjection*/) {
   Record(Kind::Shadow, mesh.name(), "", count, mesh.triangleCount() * count, false);
+  draws_[drawCount_ - 1].shadowPass = shadowPass_;
 }
 
 void NullBackend::Record(Kind kind, std::string_view mesh, std::string_view material, size_t instances,
@@ -47,6 +52,7 @@ void NullBackend::Record(Kind kind, std::string_view mesh, std::string_view mate
   r.instances = instances;
   r.triangles = triangles;
   r.toTexture = toTexture;
+  r.shadowPass = ShadowPass::Full;
 }
 
 void NullBackend::BeginCameraPass(const CameraPass& pass) {

@@ -22,11 +22,13 @@ class NullBackend : public RenderBackend {
     size_t instances = 0;
     size_t triangles = 0;
     bool toTexture = false;  // drawn into a RenderTexture
+    ShadowPass shadowPass = ShadowPass::Full;  // for Kind::Shadow: which map it went into
   };
 
   const char* name() const override { return "null"; }
   void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) override;
-  void BeginShadowPass(int mapSize) override;
+  void BeginShadowPass(int mapSize, ShadowPass kind = ShadowPass::Full) override;
+  void UseStaticShadowMap() override { sampledShadow_ = ShadowPass::Static; }
   void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                          const Mat4& lightViewProjection) override;
   void EndShadowPass() override {}
@@ -44,6 +46,10 @@ class NullBackend : public RenderBackend {
   int worldWidth() const { return worldWidth_; }
   int worldHeight() const { return worldHeight_; }
   size_t frames() const { return frames_; }
+  // How many times the cached static shadow map was drawn, and which map this
+  // frame's lit draws sample (Full and Dynamic: the live one).
+  size_t staticShadowBuilds() const { return staticShadowBuilds_; }
+  ShadowPass sampledShadowMap() const { return sampledShadow_; }
 
  private:
   // Records are overwritten in place from frame to frame, so their name
@@ -60,6 +66,9 @@ class NullBackend : public RenderBackend {
   Color frameScreenColor_{0, 0, 0, 1};
   std::map<uint64_t, Color> textureColors_;
   size_t frames_ = 0;
+  size_t staticShadowBuilds_ = 0;
+  ShadowPass shadowPass_ = ShadowPass::Full;
+  ShadowPass sampledShadow_ = ShadowPass::Full;
 };
 
 }  // namespace engine

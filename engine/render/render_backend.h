@@ -74,7 +74,15 @@ class RenderBackend {
   // camera will clear the whole screen itself.
   virtual void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) = 0;
 
-  virtual void BeginShadowPass(int mapSize) = 0;
+  // The shadow map, in one of three ways. Full: cleared, then every caster is
+  // drawn. Static: the cached map of casters that stand still, cleared and
+  // drawn only when that set or the map's window changes. Dynamic: starts from
+  // a copy of the cached map and adds this frame's moving casters. Lit draws
+  // then sample the map the last pass drew; UseStaticShadowMap makes them
+  // sample the cached one as it is (a frame with nothing moving).
+  enum class ShadowPass : uint8_t { Full, Static, Dynamic };
+  virtual void BeginShadowPass(int mapSize, ShadowPass kind = ShadowPass::Full) = 0;
+  virtual void UseStaticShadowMap() = 0;
   virtual void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                                  const Mat4& lightViewProjection) = 0;
   virtual void EndShadowPass() = 0;

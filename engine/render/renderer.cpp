@@ -107,6 +107,8 @@ bool Renderer::Init(Window* window) {
   backend_ = std::move(backend);
   window_ = window;
   hasFrame_ = false;
+  staticBuild_ = 0;
+  hasShadowCenter_ = false;
   warnedRenderScale_ = false;
   RefreshScreenSize();
   Log::Info(std::string("Renderer: ") + backend_->name() + " backend, " + std::to_string(drawableWidth_) + "x" +
@@ -118,6 +120,8 @@ bool Renderer::InitNull(int width, int height) {
   backend_ = CreateNullRenderBackend();
   window_ = nullptr;
   hasFrame_ = false;
+  staticBuild_ = 0;
+  hasShadowCenter_ = false;
   warnedRenderScale_ = false;
   SetScreenSize(width, height);
   return true;
@@ -127,6 +131,9 @@ void Renderer::Shutdown() {
   backend_.reset();
   window_ = nullptr;
   hasFrame_ = false;
+  staticBuild_ = 0;
+  hasShadowCenter_ = false;
+  staticScene_ = nullptr;
   warnedUninitialised_ = false;
   warnedRenderScale_ = false;
   stats_ = {};
@@ -300,11 +307,38 @@ SceneLighting Renderer::Lighting(const Scene* scene, const Camera* shadowCamera,
   }
   const Vec3 dir = lighting.lightDirection;
   const Vec3 up = std::abs(dir.y) > 0.99f ? math::kForward : math::kUp;
-  const float back = radius * 3.0f + 20.0f;
-  const Mat4 view = ViewFrom(focus - dir * back, math::LookRotation(dir, up));
-  Mat4 projection = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius * 3.0f);
+  const Quat rotation = math::LookRotation(dir, up);
+  const int baseSize = std::max(16, settings_.shadowMapSize);
+  Vec3 center = focus;
+  float halfSide = radius;
+  shadowMapSize_ = baseSize;
+  const float step = settings_.shadowWindowStep;
+  if (step > 0 && std::isfinite(step)) {
+    // The window's centre sits on a grid of `step` in light space and moves
+    // only once the focus is three quarters of a step away from it, so a
+    // camera swaying over a grid line does not move it back and forth.
+    const Vec3 local = glm::inverse(rotation) * focus;
+    const Vec3 previous = shadowCenter_;
+    const bool keep = hasShadowCenter_ && shadowLightDir_ == dir &&
+                      std::abs(local.x - previous.x) <= 0.75f * step &&
+                      std::abs(local.y - previous.y) <= 0.75f * step &&
+                      std::abs(local.z - previous.z) <= 0.75f * step;
+    if (!keep) {
+      shadowCenter_ = glm::round(local / step) * step;
+      shadowLightDir_ = dir;
+      hasShadowCenter_ = true;
+    }
+    center = rotation * shadowCenter_;
+    // The focus may be up to 0.75 step off the centre: widen the square by
+    // that, and the map by as many texels, so the texels keep their size.
+    halfSide = radius + 0.75f * step;
+    shadowMapSize_ = static_cast<int>(std::lround(static_cast<float>(baseSize) * halfSide / radius));
+  }
+  const float back = halfSide * 3.0f + 20.0f;
+  const Mat4 view = ViewFrom(center - dir * back, rotation);
+  Mat4 projection = glm::ortho(-halfSide, halfSide, -halfSide, halfSide, 0.1f, back + halfSide * 3.0f);
   // Snap to whole texels so shadows do not shimmer while the camera glides.
-  const float half = static_cast<float>(settings_.shadowMapSize) * 0.5f;
+  const float half = static_cast<float>(shadowMapSize_) * 0.5f;
   const Vec4 origin = projection * view * Vec4(0, 0, 0, 1) * half;
   const Vec2 offset = (glm::round(Vec2(origin)) - Vec2(origin)) / half;
   projection[3][0] += offset.x;
@@ -325,31 +359,149 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
   const Frustum view(focus.ViewProjectionMatrix());
   const float maxReach = 2.0f * std::max(1.0f, settings_.shadowDistance);
   const float descent = -lightDirection.y;
-  auto& casters = shadowCasters_;  // kept between frames: emptied, not freed
-  for (auto& [mesh, list] : casters) list.clear();
+  auto shadowInView = [&](const Vec3& center, float radius) {
+    const float reach = descent > 1e-3f ? std::min(maxReach, std::max(0.0f, center.y + radius) / descent) : maxReach;
+    return view.SweptSphereVisible(center, radius, lightDirection, reach);
+  };
+  auto reaches = [&](const Mesh& mesh, const Mat4& model, bool checkView) {
+    Vec3 center;
+    float radius;
+    WorldSphere(mesh, model, center, radius);
+    if (!frustum.SphereVisible(center, radius)) return false;
+    return !checkView || shadowInView(center, radius);
+  };
+  // A caster of the cached map that moved or went away leaves its old shadow
+  // there: a ghost, harmless until the camera can see where it falls.
+  auto addGhost = [&](uint32_t slot) {
+    StaticMember& member = staticMembers_[slot];
+    if (!member.live) return;
+    member.live = false;
+    ghosts_.push_back(member);
+    --staticCount_;
+  };
+  ++shadowFrame_;
+  stats_.shadowMapSize = shadowMapSize_;
+
+  // Every renderer that casts this frame, with whether it stood still long
+  // enough to belong in the cached map and whether that map holds it.
+  const bool cache = settings_.staticShadowCache;
+  const uint32_t stillFrames = static_cast<uint32_t>(std::max(1, settings_.shadowStillFrames));
+  bool stale = staticBuild_ == 0 || lightViewProj != staticViewProj_ || shadowMapSize_ != staticMapSize_ ||
+               focus.cullingMask != staticMask_ || scene != staticScene_;
+  size_t mapped = 0, pending = 0;
+  casterEntries_.clear();
   for (MeshRenderer* r : renderers_) {
     if (!r->castShadows || !InScene(r, scene)) continue;
     if (!(focus.cullingMask & Layers::Mask(r->gameObject()->layer()))) continue;
     const Mesh* mesh = r->mesh();
     const Material* material = r->material();
     if (!mesh || !material || !material->castShadows || material->IsBlended() || r->color.a < 0.999f) continue;
-    const Mat4 model = r->transform().localToWorldMatrix();
-    Vec3 center;
-    float radius;
-    WorldSphere(*mesh, model, center, radius);
-    if (!frustum.SphereVisible(center, radius)) continue;
-    const float reach = descent > 1e-3f ? std::min(maxReach, std::max(0.0f, center.y + radius) / descent) : maxReach;
-    if (!view.SweptSphereVisible(center, radius, lightDirection, reach)) continue;
-    casters[mesh].push_back({model, Vec4(1)});
+    const Mat4& model = r->transform().localToWorldMatrix();
+    if (r->shadowMesh_ != mesh || r->shadowModel_ != model) {
+      r->shadowMesh_ = mesh;
+      r->shadowModel_ = model;
+      r->stillFrames_ = 0;
+    } else if (r->stillFrames_ < stillFrames) {
+      ++r->stillFrames_;
+    }
+    const bool still = cache && r->stillFrames_ >= stillFrames;
+    bool inMap = cache && staticBuild_ != 0 && r->staticShadowBuild_ == staticBuild_ &&
+                 r->staticShadowSlot_ < staticMembers_.size();
+    if (inMap && !still) {
+      addGhost(r->staticShadowSlot_);  // it moved: from now on a moving caster
+      r->staticShadowBuild_ = 0;
+      inMap = false;
+    }
+    if (inMap) {
+      memberSeen_[r->staticShadowSlot_] = shadowFrame_;
+      ++mapped;
+    } else if (still && reaches(*mesh, model, false)) {
+      ++pending;
+    }
+    casterEntries_.push_back({r, mesh, model, still, inMap});
   }
-  backend_->BeginShadowPass(settings_.shadowMapSize);
-  for (auto& [mesh, instances] : casters) {
+  // Members not seen this frame went away (destroyed, disabled, no longer casting).
+  if (cache && mapped != staticCount_)
+    for (uint32_t slot = 0; slot < staticMembers_.size(); ++slot)
+      if (memberSeen_[slot] != shadowFrame_) addGhost(slot);
+
+  if (!cache) {
+    for (auto& [mesh, list] : shadowCasters_) list.clear();
+    for (const CasterEntry& e : casterEntries_)
+      if (reaches(*e.mesh, e.model, true)) shadowCasters_[e.mesh].push_back({e.model, Vec4(1)});
+    backend_->BeginShadowPass(shadowMapSize_, RenderBackend::ShadowPass::Full);
+    DrawCasterLists(shadowCasters_, lightViewProj);
+    backend_->EndShadowPass();
+    staticBuild_ = 0;
+    return;
+  }
+
+  // Casters that have come to rest are drawn as moving ones until they make
+  // up an eighth of the map; a ghost is drawn out as soon as the camera could
+  // see its shadow.
+  if (pending > staticCount_ / 8) stale = true;
+  for (size_t i = 0; i < ghosts_.size() && !stale; ++i)
+    if (shadowInView(ghosts_[i].center, ghosts_[i].radius)) stale = true;
+  if (stale) {
+    static uint64_t builds = 0;  // shared by every renderer, so a caster never matches another's build
+    staticBuild_ = ++builds;
+    staticViewProj_ = lightViewProj;
+    staticMapSize_ = shadowMapSize_;
+    staticMask_ = focus.cullingMask;
+    staticScene_ = scene;
+    staticCount_ = 0;
+    staticMembers_.clear();
+    ghosts_.clear();
+    for (auto& [mesh, list] : staticCasters_) list.clear();
+    for (CasterEntry& e : casterEntries_) {
+      e.mapped = false;
+      if (!e.still) continue;
+      StaticMember member;
+      WorldSphere(*e.mesh, e.model, member.center, member.radius);
+      if (!frustum.SphereVisible(member.center, member.radius)) continue;
+      e.mapped = true;
+      e.renderer->staticShadowBuild_ = staticBuild_;
+      e.renderer->staticShadowSlot_ = static_cast<uint32_t>(staticMembers_.size());
+      staticMembers_.push_back(member);
+      staticCasters_[e.mesh].push_back({e.model, Vec4(1)});
+      ++staticCount_;
+    }
+    memberSeen_.assign(staticMembers_.size(), shadowFrame_);
+    if (staticCount_ > 0) {
+      backend_->BeginShadowPass(shadowMapSize_, RenderBackend::ShadowPass::Static);
+      DrawCasterLists(staticCasters_, lightViewProj);
+      backend_->EndShadowPass();
+    }
+    stats_.staticShadowRebuilt = true;
+  }
+  stats_.staticShadowCasters = static_cast<int>(staticCount_);
+
+  for (auto& [mesh, list] : shadowCasters_) list.clear();
+  bool dynamic = false;
+  for (const CasterEntry& e : casterEntries_) {
+    if (e.mapped || !reaches(*e.mesh, e.model, true)) continue;
+    shadowCasters_[e.mesh].push_back({e.model, Vec4(1)});
+    dynamic = true;
+  }
+  if (!dynamic && staticCount_ > 0) {
+    backend_->UseStaticShadowMap();
+    return;
+  }
+  backend_->BeginShadowPass(shadowMapSize_,
+                            staticCount_ > 0 ? RenderBackend::ShadowPass::Dynamic : RenderBackend::ShadowPass::Full);
+  DrawCasterLists(shadowCasters_, lightViewProj);
+  backend_->EndShadowPass();
+}
+
+void Renderer::DrawCasterLists(std::unordered_map<const Mesh*, std::vector<InstanceData>>& lists,
+                               const Mat4& lightViewProj) {
+  for (auto& [mesh, instances] : lists) {
     if (instances.empty()) continue;
     backend_->DrawShadowCasters(*mesh, instances.data(), instances.size(), lightViewProj);
     ++stats_.shadowDrawCalls;
+    if (&lists == &shadowCasters_) stats_.dynamicShadowCasters += static_cast<int>(instances.size());
     stats_.triangles += static_cast<int64_t>(mesh->triangleCount() * instances.size());
   }
-  backend_->EndShadowPass();
 }
 
 void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting) {

@@ -37,6 +37,10 @@ struct RenderStats {
   int instances = 0;        // mesh instances drawn by cameras (shadow casters not counted)
   int64_t triangles = 0;    // every triangle submitted, shadows and UI included
   int cameras = 0;
+  int staticShadowCasters = 0;   // casters the cached static shadow map holds
+  int dynamicShadowCasters = 0;  // casters drawn into the shadow map this frame (all of them without the cache)
+  bool staticShadowRebuilt = false;  // the cached map was drawn again this frame
+  int shadowMapSize = 0;         // texels of the map this frame
   int worldWidth = 0, worldHeight = 0;  // pixels the screen cameras drew the world at
 };
 
@@ -49,6 +53,17 @@ struct RenderSettings {
   bool shadows = true;
   int shadowMapSize = 1024;       // texels
   float shadowDistance = 16.0f;   // half the side of the square the shadow map covers, units
+  // Casters that stand still go into a cached map, drawn again only when that
+  // set changes or the map's window moves; the moving ones are drawn every
+  // frame on a copy of it. Off: every caster every frame.
+  bool staticShadowCache = true;
+  // The map's window moves in steps of this many units (whole cells), so the
+  // cached map stays valid while the camera glides; the square grows by the
+  // slack and the map by as many texels, so shadows stay as sharp. 0: the
+  // window follows the camera texel by texel.
+  float shadowWindowStep = 2.0f;
+  // Frames a caster must keep its placement before it counts as standing still.
+  int shadowStillFrames = 60;
   // Screen cameras draw the world at this fraction of the drawable size, and
   // the frame's end stretches it over the screen; the UI stays at full
   // resolution. A software rasteriser pays for every pixel it shades, so the
@@ -124,6 +139,7 @@ class Renderer {
   void WorldSize(int& width, int& height);
   SceneLighting Lighting(const Scene* scene, const Camera* shadowCamera, bool& castShadows, Mat4& lightViewProj);
   void RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj, const Vec3& lightDirection);
+  void DrawCasterLists(std::unordered_map<const Mesh*, std::vector<InstanceData>>& lists, const Mat4& lightViewProj);
   void RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting);
 
   std::unique_ptr<RenderBackend> backend_;
@@ -162,6 +178,37 @@ class Renderer {
   static constexpr size_t kMaxIdleGroups = 256;  // empty groups kept around before they are dropped
   std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex_;
   std::unordered_map<const Mesh*, std::vector<InstanceData>> shadowCasters_;
+  std::unordered_map<const Mesh*, std::vector<InstanceData>> staticCasters_;
+  // This frame's casters that passed the per-renderer checks (kept between frames).
+  struct CasterEntry {
+    MeshRenderer* renderer;
+    const Mesh* mesh;
+    Mat4 model;
+    bool still;
+    bool mapped;  // in the cached static map
+  };
+  std::vector<CasterEntry> casterEntries_;
+  // The cached static map: which build, over which window, holding how many casters.
+  uint64_t staticBuild_ = 0;  // 0: none (the next frame draws one)
+  Mat4 staticViewProj_{0.0f};
+  int staticMapSize_ = 0;
+  uint32_t staticMask_ = 0;
+  const Scene* staticScene_ = nullptr;
+  size_t staticCount_ = 0;  // members still live
+  struct StaticMember {
+    Vec3 center{0.0f};  // world bounding sphere where the map drew it
+    float radius = 0;
+    bool live = true;   // false once it moved or went away (a ghost)
+  };
+  std::vector<StaticMember> staticMembers_;  // by slot, as the last build drew them
+  std::vector<uint64_t> memberSeen_;         // by slot: the last frame the member was seen in place
+  std::vector<StaticMember> ghosts_;         // shadows left in the map by members that moved or went away
+  uint64_t shadowFrame_ = 0;
+  // The shadow window of this frame and its centre in light space (steps apart).
+  int shadowMapSize_ = 0;
+  bool hasShadowCenter_ = false;
+  Vec3 shadowCenter_{0.0f};
+  Vec3 shadowLightDir_{0.0f};
   std::vector<InstanceData> casterScratch_;
   std::vector<Camera*> cameraOrder_;  // this frame's cameras in drawing order
 };
