@@ -37,6 +37,7 @@
 #include "engine/tween/tween_service.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
+#include "game/session/game_manager.h"
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
 #include "game/ui/profile_notice.h"
@@ -136,6 +137,7 @@ int App::Fail(int code, const std::string& message) {
 int App::StartUp() {
   // Before anything allocates: keeps the driver's large per-frame blocks off mmap.
   engine::AllocCounter::TuneMalloc();
+  engine::AllocCounter::CountOnlyThisThread();
   engine::LogLevel level = engine::LogLevel::Info;
   engine::Log::ParseLevel(options_.logLevel, level);
   Log::SetLevel(level);
@@ -347,6 +349,13 @@ void App::NoteFrame(uint64_t allocations) {
   if (AutoplayBot* bot = bot_.Get(); bot && bot->Stats().runs != f.lastRun) {
     f.lastRun = bot->Stats().runs;
     f.warmUpLeft = Figures::kWarmUpFrames;
+  }
+  // In the game scene only play counts: the screens between runs, a pause
+  // and the loading of the next run build views and worlds, and the warm-up
+  // starts again when play does.
+  if (GameManager::Exists() && !(GameManager::Inst()->gameRunning && engine::Time::timeScale() > 0)) {
+    f.warmUpLeft = Figures::kWarmUpFrames;
+    return;
   }
   if (f.warmUpLeft > 0) {
     --f.warmUpLeft;

@@ -44,7 +44,7 @@ class App {
 
   // Figures over the frames of a --frames run.
   struct Figures {
-    static constexpr int kWarmUpFrames = 600;  // after start-up and after each new run
+    static constexpr int kWarmUpFrames = 600;  // of play, after start-up, each new run and each pause
     int warmUpLeft = kWarmUpFrames;
     int lastRun = 0;
     uint64_t steadyFrames = 0;
