@@ -389,6 +389,13 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
   bool stale = staticBuild_ == 0 || lightViewProj != staticViewProj_ || shadowMapSize_ != staticMapSize_ ||
                focus.cullingMask != staticMask_ || scene != staticScene_;
   size_t mapped = 0, pending = 0;
+  // Room for every renderer up front, so a busier frame later in a run does not allocate.
+  if (const size_t room = std::max<size_t>(renderers_.size(), 1024); casterEntries_.capacity() < room) {
+    casterEntries_.reserve(room * 2);
+    staticMembers_.reserve(room * 2);
+    memberSeen_.reserve(room * 2);
+    ghosts_.reserve(room * 2);
+  }
   casterEntries_.clear();
   for (MeshRenderer* r : renderers_) {
     if (!r->castShadows || !InScene(r, scene)) continue;
