@@ -95,7 +95,11 @@ void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int s
   if (renderScale > 0) Renderer::Main().settings().renderScale = renderScale;
   if (shadowMap == 0) Renderer::Main().settings().shadows = false;
   if (shadowMap > 0) Renderer::Main().settings().shadowMapSize = shadowMap;
-  if (shadowCache >= 0) Renderer::Main().settings().staticShadowCache = shadowCache == 1;
+  if (shadowCache >= 0) {
+    // The cached path steps its window by whole cells; the plain one follows the camera.
+    Renderer::Main().settings().staticShadowCache = shadowCache == 1;
+    Renderer::Main().settings().shadowWindowStep = shadowCache == 1 ? 2.0f : 0.0f;
+  }
   {
     Scene scene;
     Scene::SetActive(&scene);

@@ -162,6 +162,9 @@ void Renderer::WorldSize(int& width, int& height) {
     warnedRenderScale_ = true;
     scale = fallback;
   }
+  const double pixels = static_cast<double>(drawableWidth_) * drawableHeight_ * scale * scale;
+  if (settings_.maxWorldPixels > 0 && pixels > settings_.maxWorldPixels)
+    scale *= static_cast<float>(std::sqrt(settings_.maxWorldPixels / pixels));
   width = std::clamp(static_cast<int>(std::lround(static_cast<float>(drawableWidth_) * scale)), 1, drawableWidth_);
   height = std::clamp(static_cast<int>(std::lround(static_cast<float>(drawableHeight_) * scale)), 1, drawableHeight_);
 }

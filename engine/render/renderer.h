@@ -55,13 +55,16 @@ struct RenderSettings {
   float shadowDistance = 16.0f;   // half the side of the square the shadow map covers, units
   // Casters that stand still go into a cached map, drawn again only when that
   // set changes or the map's window moves; the moving ones are drawn every
-  // frame on a copy of it. Off: every caster every frame.
-  bool staticShadowCache = true;
+  // frame on a copy of it. Off: every caster every frame. Off by default: in
+  // play too few casters stand still (coins spin, cubes and creatures move)
+  // for the cached map to pay for its copy each frame, and it costs a second
+  // map's memory; a calm scene with many still casters gains (render_bench).
+  bool staticShadowCache = false;
   // The map's window moves in steps of this many units (whole cells), so the
   // cached map stays valid while the camera glides; the square grows by the
   // slack and the map by as many texels, so shadows stay as sharp. 0: the
-  // window follows the camera texel by texel.
-  float shadowWindowStep = 2.0f;
+  // window follows the camera texel by texel (the default, as the cache is off).
+  float shadowWindowStep = 0.0f;
   // Frames a caster must keep its placement before it counts as standing still.
   int shadowStillFrames = 60;
   // Screen cameras draw the world at this fraction of the drawable size, and
@@ -71,6 +74,10 @@ struct RenderSettings {
   // at full size. Kept within [kMinRenderScale, 1].
   float renderScale = 0.75f;
   static constexpr float kMinRenderScale = 0.25f;
+  // The world image holds at most this many pixels: a software renderer pays
+  // for every one, so a large window draws its world smaller still and
+  // stretches it (1920x1080 draws 1280x720). 0: no bound.
+  int maxWorldPixels = 1280 * 720;
 };
 
 class Renderer {

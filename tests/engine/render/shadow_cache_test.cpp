@@ -17,6 +17,8 @@ class ShadowCacheTest : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     Renderer::Main().settings().shadowStillFrames = 3;
+    Renderer::Main().settings().staticShadowCache = true;
+    Renderer::Main().settings().shadowWindowStep = 2.0f;
     camera = MakeCamera({10, 12, -4}, {10, 0, 10});
     GameObject::Create(scene, "Sun")->AddComponent<Light>()->transform().SetEulerAngles({50, 30, 0});
     for (int x = 4; x < 16; x += 3)
