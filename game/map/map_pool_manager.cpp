@@ -211,8 +211,14 @@ void MapPoolManager::WarmTemplates() {
   // Only loaded, never built: building would play effects and draw from the
   // run's random source.
   std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
-                                     "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe"};
-  std::vector<std::string> models{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02"};
+                                     "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe",
+                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog"};
+  // The start arrow, the friends' call for help, boosters and gifts show up
+  // only after the run has begun: their models are read here too.
+  std::vector<std::string> models{"Floors/gold_coin", "Floors/cloud_01",    "Floors/cloud_02",
+                                  "Floors/castle_arrow", "Floors/arrow",   "Cubes/help_me",
+                                  "Floors/booster_axe", "Floors/booster_log", "Items/gift_box",
+                                  "Items/gift_box_lid"};
   for (const CubeSpec& spec : CubeSpec::table()) {
     templates.push_back("Cubes/" + spec.resId);
     models.push_back("Cubes/" + spec.resId);
