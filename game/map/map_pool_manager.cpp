@@ -245,7 +245,8 @@ void MapPoolManager::WarmTemplates() {
 std::vector<std::string> MapPoolManager::EffectPaths() const {
   std::vector<std::string> paths;
   if (const ResKeeper* keeper = ResKeeper::Inst()) {
-    for (const std::string* path : {&keeper->WaterParticle, &keeper->BeeDeathParticle, &keeper->FrogDeathParticle}) {
+    for (const std::string* path : {&keeper->WaterParticle, &keeper->BeeDeathParticle, &keeper->FrogDeathParticle,
+                                    &keeper->CubeDeathParticle, &keeper->CubeHitParticle, &keeper->GrassParticle}) {
       if (!path->empty() && std::filesystem::exists(engine::Resources::FilePath(*path, "json"))) paths.push_back(*path);
     }
   }

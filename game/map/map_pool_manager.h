@@ -74,8 +74,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   engine::GameObject* GetEffect(const std::string& path);
   // Puts an effect from GetEffect back into its pool `seconds` from now.
   void ReturnEffectIn(engine::GameObject* effect, float seconds);
-  // Effects kept ready from the start: a burst of deaths in one frame finds them waiting.
-  static constexpr int kWarmEffects = 6;
+  // Effects kept ready from the start: a burst of deaths in one frame, or a
+  // group of friends (each holds one of every cube effect), finds them waiting.
+  static constexpr int kWarmEffects = 12;
 
   // Gets `count` objects and returns them again, last taken first.
   void Prewarm(std::string_view key, int count);
