@@ -119,10 +119,10 @@ engine::RoutineScheduler& Cube::RollScheduler() { return FuncRunner::Inst()->sch
 GameObject* Cube::MakeEffect(const std::string& path, bool looping) {
   if (path.empty()) return nullptr;  // the keeper names none; the cube goes on without it
   Map* owner = map.Get();
-  // Friends join mid-run: their one-shot effects come from the pools. A
-  // looping one stays the cube's own, as a pooled effect goes on to
-  // creatures that play it once.
-  MapPoolManager* pools = !looping && MapPoolManager::Exists() ? MapPoolManager::Inst() : nullptr;
+  // Friends join mid-run: their effects come from the pools. Only the
+  // quantum ripple loops, and nothing else plays it, so a looping effect
+  // never goes on to a creature that plays it once.
+  MapPoolManager* pools = MapPoolManager::Exists() ? MapPoolManager::Inst() : nullptr;
   GameObject* effect = pools ? pools->GetEffect(path)
                              : engine::Resources::Instantiate(path, owner ? &owner->transform() : nullptr);
   if (!effect) return nullptr;  // the loader has said why
@@ -130,7 +130,8 @@ GameObject* Cube::MakeEffect(const std::string& path, bool looping) {
   // The effect templates remove themselves once played; the cube keeps its
   // own instances and plays them again, so it switches that off and silences
   // the burst they start with.
-  std::vector<engine::ParticleAutoDestroy*> autoDestroys;
+  static std::vector<engine::ParticleAutoDestroy*> autoDestroys;  // kept: friends join mid-run
+  autoDestroys.clear();
   effect->GetComponentsInChildren<engine::ParticleAutoDestroy>(autoDestroys, true);
   for (engine::ParticleAutoDestroy* d : autoDestroys) d->SetEnabled(false);
   for (engine::ParticleSystem* system : SystemsOf(effect)) {

@@ -246,7 +246,8 @@ std::vector<std::string> MapPoolManager::EffectPaths() const {
   std::vector<std::string> paths;
   if (const ResKeeper* keeper = ResKeeper::Inst()) {
     for (const std::string* path : {&keeper->WaterParticle, &keeper->BeeDeathParticle, &keeper->FrogDeathParticle,
-                                    &keeper->CubeDeathParticle, &keeper->CubeHitParticle, &keeper->GrassParticle}) {
+                                    &keeper->CubeDeathParticle, &keeper->CubeHitParticle, &keeper->GrassParticle,
+                                    &keeper->QuantumRippleParticle}) {
       if (!path->empty() && std::filesystem::exists(engine::Resources::FilePath(*path, "json"))) paths.push_back(*path);
     }
   }
