@@ -14,7 +14,15 @@ namespace engine {
 
 namespace {
 constexpr float kGravity = 9.81f;  // units per second squared
+constexpr uint64_t kRandomSeed = 0x9E3779B97F4A7C15ull;
+}  // namespace
+
+Random& ParticleSystem::RandomSource() {
+  static Random source(kRandomSeed);
+  return source;
 }
+
+void ParticleSystem::SeedRandom(uint64_t seed) { RandomSource().Seed(seed); }
 
 void ParticleSystem::Play() {
   playing_ = true;
@@ -28,7 +36,10 @@ void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
   if (!gameObject()) return;
-  Random& random = Random::Global();
+  // Room for the most this system ever holds, once, so bursts in the run do not grow the list.
+  if (particles_.capacity() < static_cast<size_t>(std::max(maxParticles, 0)))
+    particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+  Random& random = RandomSource();
   const Vec3 origin = transform().position();
   const Quat rotation = transform().rotation();
   const float spread = std::clamp(spreadAngle, 0.0f, 180.0f) * math::kDeg2Rad;

@@ -3,6 +3,7 @@
 // ParticleAutoDestroy removes its object once its particles are done.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/scene/component.h"
 
 namespace engine {
+
+class Random;
 
 class ParticleSystem : public Component {
  public:
@@ -51,6 +54,12 @@ class ParticleSystem : public Component {
   size_t particleCount() const { return particles_.size(); }
   const std::vector<Particle>& particles() const { return particles_; }
   float time() const { return elapsed_; }
+
+  // The source every particle system draws from: its own, so how many
+  // particles an effect emits never shifts the game's draws. Fixed-seeded,
+  // so seeded runs look the same every time; SeedRandom restarts it (tests).
+  static Random& RandomSource();
+  static void SeedRandom(uint64_t seed);
 
   // Advances by `seconds` (Update calls it with the frame's scaled time).
   void Simulate(float seconds);

@@ -9,6 +9,7 @@
 #include "game/cubes/cube.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/find_singleton.h"
+#include "game/map/map_pool_manager.h"
 #include "game/presentation/audio_manager.h"
 
 namespace dapple::creature {
@@ -22,12 +23,9 @@ Cube* Leader() {
   return leader->IsFallingOrDead() ? nullptr : leader;
 }
 
-engine::GameObject* PlayEffect(const std::string& path, const Vec3& position, float lifetimeFactor,
-                               bool withStartLifetime, engine::Transform* parent) {
-  if (path.empty()) return nullptr;
-  engine::GameObject* effect = engine::Resources::Instantiate(path, parent);
-  if (!effect) return nullptr;
-  effect->transform().SetPosition(position);
+namespace {
+// Plays every system of `effect`; the seconds until the longest is over.
+float PlaySystems(engine::GameObject* effect, float lifetimeFactor, bool withStartLifetime, bool reused) {
   float seconds = 0;
   // One list for every effect played (nothing below plays another one).
   static std::vector<engine::ParticleSystem*> systems;
@@ -35,10 +33,36 @@ engine::GameObject* PlayEffect(const std::string& path, const Vec3& position, fl
   effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
   for (engine::ParticleSystem* system : systems) {
     system->Play();
+    // A new effect bursts once on waking and again on Play; a reused one
+    // does not wake the same way, so it gets the first burst here.
+    if (reused && system->playOnAwake) system->Emit(system->burstCount);
     const float life = lifetimeFactor * system->duration + (withStartLifetime ? system->startLifetime : 0.0f);
     if (life > seconds) seconds = life;
   }
-  engine::Destroy(effect, seconds);
+  return seconds;
+}
+}  // namespace
+
+engine::GameObject* PlayEffect(const std::string& path, const Vec3& position, float lifetimeFactor,
+                               bool withStartLifetime, engine::Transform* parent) {
+  if (path.empty()) return nullptr;
+  MapPoolManager* pools = MapPoolManager::Exists() ? MapPoolManager::Inst() : nullptr;
+  if (!pools) return PlayOwnEffect(path, position, lifetimeFactor, withStartLifetime, parent);
+  engine::GameObject* effect = pools->GetEffect(path);
+  if (!effect) return nullptr;
+  if (parent) effect->transform().SetParent(parent, false);
+  effect->transform().SetPosition(position);
+  pools->ReturnEffectIn(effect, PlaySystems(effect, lifetimeFactor, withStartLifetime, true));
+  return effect;
+}
+
+engine::GameObject* PlayOwnEffect(const std::string& path, const Vec3& position, float lifetimeFactor,
+                                  bool withStartLifetime, engine::Transform* parent) {
+  if (path.empty()) return nullptr;
+  engine::GameObject* effect = engine::Resources::Instantiate(path, parent);
+  if (!effect) return nullptr;
+  effect->transform().SetPosition(position);
+  engine::Destroy(effect, PlaySystems(effect, lifetimeFactor, withStartLifetime, false));
   return effect;
 }
 

@@ -32,11 +32,16 @@ inline bool IsSolidKind(ActorType type) {
   return v >= 1 && v <= 10;
 }
 
-// A keeper effect at `position`, played and destroyed after `lifetimeFactor`
-// times its main duration (plus its start lifetime when asked). Null when the
-// template is missing (the loader has said why).
+// A keeper effect at `position`, played and put back into its pool after
+// `lifetimeFactor` times its main duration (plus its start lifetime when
+// asked). Null when the template is missing (the loader has said why). The
+// object is lent: hold it no longer than this frame, never destroy it.
 engine::GameObject* PlayEffect(const std::string& path, const engine::Vec3& position, float lifetimeFactor = 1.0f,
                                bool withStartLifetime = false, engine::Transform* parent = nullptr);
+// The same on an object of the caller's own, destroyed when its time is up:
+// for an effect the caller keeps watching or removes itself.
+engine::GameObject* PlayOwnEffect(const std::string& path, const engine::Vec3& position, float lifetimeFactor = 1.0f,
+                                  bool withStartLifetime = false, engine::Transform* parent = nullptr);
 
 // Through the audio manager at volume 1; nothing for a missing clip.
 void PlayClip(engine::AudioClip* clip);

@@ -82,7 +82,7 @@ class Scorpion::ExitState : public State {
  public:
   StatePtr Enter(Scorpion& s) override {
     s.MarkDead();
-    engine::GameObject* pars = creature::PlayEffect(ResKeeper::Inst()->ScorpionParticle, s.transform().position());
+    engine::GameObject* pars = creature::PlayOwnEffect(ResKeeper::Inst()->ScorpionParticle, s.transform().position());
     if (pars) engine::Destroy(pars, kBurrowGone);
     Tweens().Scale(s.transform(), 0.0f, kBurrowSeconds).SetEase(engine::Ease::OutBack);
     Tweens().MoveY(s.transform(), -1.0f, kBurrowSeconds).SetEase(engine::Ease::OutBack);
@@ -152,7 +152,7 @@ class Scorpion::EnterState : public State {
  public:
   engine::Ref<engine::GameObject> pars;
   StatePtr Enter(Scorpion& s) override {
-    pars = creature::PlayEffect(ResKeeper::Inst()->ScorpionParticle, s.transform().position());
+    pars = creature::PlayOwnEffect(ResKeeper::Inst()->ScorpionParticle, s.transform().position());
     s.transform().SetLocalScale(Vec3(0));
     Tweens().Scale(s.transform(), 1.0f, kGrowSeconds).SetEase(engine::Ease::OutBack);
     s.PlayDirtSpawnSound();

@@ -19,6 +19,8 @@
 #include "game/cubes/cube_controller.h"
 #include "game/map/grid_utils.h"
 #include "game/map/map.h"
+#include "game/map/map_pool_manager.h"
+#include "game/map/prefab_root.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/utils.h"
 
@@ -72,6 +74,36 @@ void Cube::StopEffect(const engine::Ref<GameObject>& effect) {
   for (engine::ParticleSystem* system : SystemsOf(effect.Get())) system->Stop();
 }
 
+bool Cube::IsPooledEffect(const GameObject* effect) {
+  const auto* root = effect ? effect->GetComponent<PrefabRoot>() : nullptr;
+  return root && !root->poolKey.empty() && MapPoolManager::Exists();
+}
+
+void Cube::ReleaseEffect(GameObject* effect) {
+  if (!effect) return;
+  if (IsPooledEffect(effect)) {
+    MapPoolManager::Inst()->PoolDestroy(effect);
+  } else {
+    engine::Destroy(effect);
+  }
+}
+
+void Cube::HandOverDeathEffect() {
+  GameObject* death = deathParticle.Get();
+  if (!death) return;
+  // The death effect outlives the cube until its particles are done.
+  if (!IsPooledEffect(death)) {
+    Utils::EnsureComp<engine::ParticleAutoDestroy>(death)->SetEnabled(true);
+  } else {
+    float seconds = 0;
+    for (engine::ParticleSystem* system : SystemsOf(death)) {
+      if (system->IsAlive()) seconds = std::max(seconds, system->duration + system->startLifetime);
+    }
+    MapPoolManager::Inst()->ReturnEffectIn(death, seconds);
+  }
+  deathParticle.Reset();
+}
+
 void Cube::InitLinearCurve() {
   if (!linearCurveY.empty()) return;
   linearCurveY = engine::AnimationCurve::WithZeroTangents({{0.0f, 0.5f}, {0.5f, 0.70710677f}, {1.0f, 0.5f}});
@@ -87,12 +119,19 @@ engine::RoutineScheduler& Cube::RollScheduler() { return FuncRunner::Inst()->sch
 GameObject* Cube::MakeEffect(const std::string& path, bool looping) {
   if (path.empty()) return nullptr;  // the keeper names none; the cube goes on without it
   Map* owner = map.Get();
-  GameObject* effect = engine::Resources::Instantiate(path, owner ? &owner->transform() : nullptr);
+  // Friends join mid-run: their effects come from the pools. Only the
+  // quantum ripple loops, and nothing else plays it, so a looping effect
+  // never goes on to a creature that plays it once.
+  MapPoolManager* pools = MapPoolManager::Exists() ? MapPoolManager::Inst() : nullptr;
+  GameObject* effect = pools ? pools->GetEffect(path)
+                             : engine::Resources::Instantiate(path, owner ? &owner->transform() : nullptr);
   if (!effect) return nullptr;  // the loader has said why
+  if (pools && owner) effect->transform().SetParent(&owner->transform(), false);
   // The effect templates remove themselves once played; the cube keeps its
   // own instances and plays them again, so it switches that off and silences
   // the burst they start with.
-  std::vector<engine::ParticleAutoDestroy*> autoDestroys;
+  static std::vector<engine::ParticleAutoDestroy*> autoDestroys;  // kept: friends join mid-run
+  autoDestroys.clear();
   effect->GetComponentsInChildren<engine::ParticleAutoDestroy>(autoDestroys, true);
   for (engine::ParticleAutoDestroy* d : autoDestroys) d->SetEnabled(false);
   for (engine::ParticleSystem* system : SystemsOf(effect)) {
@@ -287,11 +326,16 @@ void Cube::OnDestroy() {
   // Effects live under the map, not under the cube; a death effect already
   // handed over to remove itself is left to finish.
   for (engine::Ref<GameObject>* effect : {&waterParticle, &hitParticle, &grassParticle, &quantumRipple}) {
-    if (GameObject* o = effect->Get()) engine::Destroy(o);
+    ReleaseEffect(effect->Get());
   }
   if (GameObject* death = deathParticle.Get()) {
-    const auto* autoDestroy = death->GetComponent<engine::ParticleAutoDestroy>();
-    if (!autoDestroy || !autoDestroy->enabled()) engine::Destroy(death);
+    if (IsPooledEffect(death)) {
+      const auto* timer = death->GetComponent<PooledEffectReturn>();
+      if (!timer || !timer->enabled()) ReleaseEffect(death);
+    } else {
+      const auto* autoDestroy = death->GetComponent<engine::ParticleAutoDestroy>();
+      if (!autoDestroy || !autoDestroy->enabled()) engine::Destroy(death);
+    }
   }
 }
 

@@ -166,6 +166,11 @@ class Cube : public Actor {
   static void StopEffect(const engine::Ref<engine::GameObject>& effect);
   // One effect template instantiated under the map and kept for replays.
   engine::GameObject* MakeEffect(const std::string& path, bool looping);
+  // Back to its pool when it came from one, else destroyed.
+  static void ReleaseEffect(engine::GameObject* effect);
+  static bool IsPooledEffect(const engine::GameObject* effect);
+  // Leaves the death effect to finish on its own (its pool's timer or its own removal).
+  void HandOverDeathEffect();
   void StopRoll();
   void StepShooter(float dt);
   void StepQuantum(float dt);

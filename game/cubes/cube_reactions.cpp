@@ -171,12 +171,11 @@ void Cube::Die() {
 void Cube::DestroySelf() {
   StopRoll();
   engine::RoutineScheduler::Main().Stop(hurtRevert_);
-  if (GameObject* death = deathParticle.Get()) {
-    // The death effect outlives the cube until its particles are done.
-    Utils::EnsureComp<engine::ParticleAutoDestroy>(death)->SetEnabled(true);
-  }
+  HandOverDeathEffect();
+  // Let go of them here: a pooled one may be lent out again before the cube is gone.
   for (engine::Ref<GameObject>* effect : {&grassParticle, &waterParticle, &hitParticle, &quantumRipple}) {
-    if (GameObject* o = effect->Get()) engine::Destroy(o);
+    ReleaseEffect(effect->Get());
+    effect->Reset();
   }
   engine::Destroy(gameObject());
 }

@@ -6,7 +6,9 @@
 
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/core/time.h"
 #include "engine/render/models.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/textures.h"
 #include "engine/resources/resources.h"
 #include "engine/resources/template.h"
@@ -71,6 +73,49 @@ GameObject* MapPoolManager::LoadFloor(const std::string& key) {
   // A hole shows nothing: the sea below shows through.
   if (key == "hole") return GameObject::Create("hole", &transform());
   return engine::Resources::Instantiate("Floors/" + key, &transform());
+}
+
+GameObject* MapPoolManager::LoadEffect(const std::string& path) {
+  GameObject* effect = engine::Resources::Instantiate(path, &transform());
+  if (!effect) return nullptr;  // the loader has said why
+  std::vector<engine::ParticleAutoDestroy*> autoDestroys;
+  effect->GetComponentsInChildren<engine::ParticleAutoDestroy>(autoDestroys, true);
+  for (engine::ParticleAutoDestroy* d : autoDestroys) d->SetEnabled(false);
+  effect->AddComponent<PooledEffectReturn>()->SetEnabled(false);
+  return effect;
+}
+
+GameObject* MapPoolManager::GetEffect(const std::string& path) {
+  if (path.empty()) return nullptr;
+  if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
+  GameObject* effect = Get(path);
+  if (!effect) return nullptr;
+  systemScratch_.clear();
+  effect->GetComponentsInChildren<engine::ParticleSystem>(systemScratch_, true);
+  for (engine::ParticleSystem* system : systemScratch_) system->Clear();
+  return effect;
+}
+
+void MapPoolManager::ReturnEffectIn(GameObject* effect, float seconds) {
+  if (!effect) return;
+  auto* timer = effect->GetComponent<PooledEffectReturn>();
+  if (!timer) {
+    // Not one of ours (the stand-in for a missing template): nothing to give back.
+    engine::Destroy(effect, seconds);
+    return;
+  }
+  timer->dueTime = engine::Time::time() + seconds;
+  timer->SetEnabled(true);
+}
+
+void PooledEffectReturn::Update() {
+  if (engine::Time::time() + engine::Time::kEpsilon < dueTime) return;
+  SetEnabled(false);
+  if (MapPoolManager::Exists()) {
+    MapPoolManager::Inst()->PoolDestroy(gameObject());
+  } else {
+    engine::Destroy(gameObject());
+  }
 }
 
 GameObject* MapPoolManager::Get(std::string_view key) {
@@ -166,8 +211,14 @@ void MapPoolManager::WarmTemplates() {
   // Only loaded, never built: building would play effects and draw from the
   // run's random source.
   std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
-                                     "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe"};
-  std::vector<std::string> models{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02"};
+                                     "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe",
+                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog"};
+  // The start arrow, the friends' call for help, boosters and gifts show up
+  // only after the run has begun: their models are read here too.
+  std::vector<std::string> models{"Floors/gold_coin", "Floors/cloud_01",    "Floors/cloud_02",
+                                  "Floors/castle_arrow", "Floors/arrow",   "Cubes/help_me",
+                                  "Floors/booster_axe", "Floors/booster_log", "Items/gift_box",
+                                  "Items/gift_box_lid"};
   for (const CubeSpec& spec : CubeSpec::table()) {
     templates.push_back("Cubes/" + spec.resId);
     models.push_back("Cubes/" + spec.resId);
@@ -191,10 +242,27 @@ void MapPoolManager::WarmTemplates() {
   }
 }
 
+std::vector<std::string> MapPoolManager::EffectPaths() const {
+  std::vector<std::string> paths;
+  if (const ResKeeper* keeper = ResKeeper::Inst()) {
+    for (const std::string* path : {&keeper->WaterParticle, &keeper->BeeDeathParticle, &keeper->FrogDeathParticle,
+                                    &keeper->CubeDeathParticle, &keeper->CubeHitParticle, &keeper->GrassParticle,
+                                    &keeper->QuantumRippleParticle}) {
+      if (!path->empty() && std::filesystem::exists(engine::Resources::FilePath(*path, "json"))) paths.push_back(*path);
+    }
+  }
+  return paths;
+}
+
 engine::Routine MapPoolManager::Init() {
   // The loading view starts this; the manager may go away meanwhile (scene change).
   const Ref<MapPoolManager> self(this);
   WarmTemplates();
+  // The few effects the creatures play: small, so warmed at once.
+  for (const std::string& path : EffectPaths()) {
+    if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
+    Prewarm(path, kWarmEffects);
+  }
   struct Pass {
     std::string_view key;
     int count;

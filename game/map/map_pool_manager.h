@@ -21,10 +21,18 @@
 
 namespace engine {
 class MeshRenderer;
+class ParticleSystem;
 class Template;
 }
 
 namespace dapple {
+
+// Puts a pooled effect back into its pool once its time is up.
+class PooledEffectReturn : public engine::Component {
+ public:
+  double dueTime = 0;
+  void Update() override;
+};
 
 class MapPoolManager : public Singleton<MapPoolManager> {
  public:
@@ -59,6 +67,16 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // without a pool key are destroyed, and so is `o` when it has no PrefabRoot.
   void PoolDestroy(engine::GameObject* o);
   void PoolDestroySinglePrefab(PrefabRoot* root);
+
+  // An effect from the pool of template `path` (made on first ask), active
+  // under the manager with its particles cleared. Its own removal when played
+  // is switched off: ReturnEffectIn hands it back.
+  engine::GameObject* GetEffect(const std::string& path);
+  // Puts an effect from GetEffect back into its pool `seconds` from now.
+  void ReturnEffectIn(engine::GameObject* effect, float seconds);
+  // Effects kept ready from the start: a burst of deaths in one frame, or a
+  // group of friends (each holds one of every cube effect), finds them waiting.
+  static constexpr int kWarmEffects = 12;
 
   // Gets `count` objects and returns them again, last taken first.
   void Prewarm(std::string_view key, int count);
@@ -97,12 +115,15 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   Slot* FindPool(std::string_view key);
   const Slot* FindPool(std::string_view key) const;
   engine::GameObject* LoadFloor(const std::string& key);
+  engine::GameObject* LoadEffect(const std::string& path);
+  std::vector<std::string> EffectPaths() const;
 
   PoolTable pools_;
   std::vector<std::string> poolOrder_;
   std::vector<PrefabRoot*> scratch_;  // reused by PoolDestroy
   std::vector<engine::GameObject*> prewarmTaken_;
   std::vector<engine::MeshRenderer*> meshScratch_;
+  std::vector<engine::ParticleSystem*> systemScratch_;
   std::vector<std::shared_ptr<const engine::Template>> warmTemplates_;  // kept loaded for the runs
 };
 

@@ -111,14 +111,16 @@ void InGameUI::AddCoin(int count) {
   engine::Text* label = coinText.Get();
   if (label && !punching) {
     punching = true;
+    // One handle only: the callback then fits the function's own storage (no heap).
     const engine::Ref<InGameUI> self(this);
-    const engine::Ref<engine::Text> labelRef(label);
     engine::TweenService::Main()
         .PunchScale(label->transform(), engine::Vec3(kCoinPunch), kCoinPunchSeconds, 1, 1.0f)
         .SetEase(engine::Ease::OutExpo)
-        .OnComplete([self, labelRef] {
-          if (InGameUI* v = self.Get()) v->punching = false;
-          if (engine::Text* l = labelRef.Get()) l->transform().SetLocalScale(engine::Vec3(1.0f));
+        .OnComplete([self] {
+          InGameUI* v = self.Get();
+          if (!v) return;
+          v->punching = false;
+          if (engine::Text* l = v->coinText.Get()) l->transform().SetLocalScale(engine::Vec3(1.0f));
         });
   }
   UpdateCoin();

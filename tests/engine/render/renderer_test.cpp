@@ -298,6 +298,24 @@ TEST_F(ParticleTest, RateLoopStopAndClear) {
   EXPECT_EQ(system->particleCount(), 5u);
 }
 
+TEST_F(ParticleTest, EmittingLeavesTheGameSourceAloneAndRepeatsAfterReseeding) {
+  // An effect's particles must not shift the game's draws: the next global
+  // value is the same whether or not a burst was emitted before it.
+  Random untouched{42};
+  const float expected = untouched.Value();
+  ParticleSystem::SeedRandom(7);
+  ParticleSystem* system = MakeSystem();
+  system->Emit(20);
+  EXPECT_EQ(random.Value(), expected);
+  const Vec3 first = system->particles()[0].velocity;
+  EXPECT_GE(system->particles().capacity(), static_cast<size_t>(system->maxParticles));  // no growth mid-run
+
+  ParticleSystem::SeedRandom(7);
+  system->Clear();
+  system->Emit(1);
+  EXPECT_EQ(system->particles()[0].velocity, first);
+}
+
 TEST_F(ParticleTest, AutoDestroyRemovesTheObjectOnceParticlesAreDone) {
   ParticleSystem* system = MakeSystem();
   GameObject* object = system->gameObject();

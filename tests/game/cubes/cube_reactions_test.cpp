@@ -7,6 +7,7 @@
 #include "game/actors/key.h"
 #include "game/core/global.h"
 #include "game/cubes/cube_contact_target.h"
+#include "game/map/prefab_root.h"
 
 namespace cube_test {
 namespace {
@@ -257,14 +258,23 @@ TEST_F(CubeReactionsTest, DeathRemovesTheCubeAndLeavesItsDeathEffectToFinish) {
   ASSERT_TRUE(death.Get());
   EXPECT_TRUE(death->GetComponentInChildren<ParticleSystem>(true)->isPlaying());
   EXPECT_FLOAT_EQ(death->transform().position().y, Cube::kEffectHeight);
+  // Effects from the pools go back there instead of being destroyed.
+  const auto gone = [](const Ref<GameObject>& effect) {
+    GameObject* o = effect.Get();
+    if (!o) return true;
+    const auto* root = o->GetComponent<PrefabRoot>();
+    return root && root->inPool && !o->activeSelf();
+  };
   Step();
   EXPECT_FALSE(body.Get());
-  EXPECT_FALSE(grass.Get());
-  EXPECT_FALSE(hit.Get());
-  EXPECT_FALSE(water.Get());
-  EXPECT_TRUE(death.Get());
+  EXPECT_TRUE(gone(grass));
+  EXPECT_TRUE(gone(hit));
+  EXPECT_TRUE(gone(water));
+  ASSERT_TRUE(death.Get());
+  EXPECT_FALSE(gone(death));
+  EXPECT_TRUE(death->activeInHierarchy());
   Step(180);  // its particles live about a second
-  EXPECT_FALSE(death.Get());
+  EXPECT_TRUE(gone(death));
 }
 
 // --- The hit flash ------------------------------------------------------------------

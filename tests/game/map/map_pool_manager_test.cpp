@@ -1,6 +1,9 @@
 // The named pools: hand-out, taking a tile apart on return, warm-up.
 #include <algorithm>
 
+#include "engine/render/particle_system.h"
+#include "engine/render/render_components.h"
+#include "game/actors/creature_common.h"
 #include "game/map/prefab_root.h"
 #include "map_fixture.h"
 
@@ -132,6 +135,54 @@ TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
   EXPECT_EQ(pools()->PooledCount("tree_02"), 7u);
   pools()->Prewarm("tree_02", 9);
   EXPECT_EQ(pools()->PooledCount("tree_02"), 9u);
+}
+
+TEST_F(MapPoolManagerTest, PlayedEffectsGoBackToTheirPoolWhenDoneAndComeOutAgain) {
+  RegisterRenderComponents();
+  // A burst on a child, removing itself once played, as the real effects are.
+  assets.Write("Effects/Puff.json", R"({"name": "Puff", "components": [{"type": "ParticleAutoDestroy"}],
+      "children": [{"name": "burst", "components": [{"type": "ParticleSystem", "duration": 0.5, "burstCount": 10,
+      "startLifetime": 0.4}]}]})");
+  const std::string path = "Effects/Puff";
+  (void)pools();
+  GameObject* effect = creature::PlayEffect(path, Vec3(1, 0, 60));
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->GetComponent<PrefabRoot>()->poolKey, path);
+  auto* autoDestroy = effect->GetComponentInChildren<ParticleAutoDestroy>(true);
+  ASSERT_NE(autoDestroy, nullptr);
+  EXPECT_FALSE(autoDestroy->enabled()) << "a pooled effect must not destroy itself";
+  auto* system = effect->GetComponentInChildren<ParticleSystem>(true);
+  ASSERT_NE(system, nullptr);
+  const size_t burst = system->particleCount();
+  EXPECT_GT(burst, 0u);
+  const float seconds = system->duration;
+
+  RunFor(seconds * 0.5);
+  EXPECT_TRUE(effect->activeSelf());
+  RunFor(seconds * 0.5 + 0.1);
+  EXPECT_FALSE(effect->activeSelf());
+  EXPECT_EQ(pools()->PooledCount(path), 1u);
+  EXPECT_EQ(effect->transform().parent(), &pools()->transform());
+  RunFor(seconds + 1.0);
+  EXPECT_TRUE(Exists(effect)) << "waiting in its pool, not destroyed";
+
+  // Played again: the same object, its old particles gone, as big a burst as a new one.
+  EXPECT_EQ(creature::PlayEffect(path, Vec3(2, 0, 61)), effect);
+  EXPECT_EQ(system->particleCount(), burst);
+  EXPECT_EQ(effect->transform().position(), Vec3(2, 0, 61));
+}
+
+TEST_F(MapPoolManagerTest, AMissingEffectTemplateIsNoEffect) {
+  LogCapture log;
+  (void)pools();
+  // The pools' empty stand-in: it shows nothing and goes when its time is up.
+  GameObject* effect = pools()->GetEffect("Effects/no_such_effect");
+  ASSERT_NE(effect, nullptr);
+  const Ref<GameObject> ref(effect);
+  pools()->ReturnEffectIn(effect, 0.1f);
+  RunFor(0.5);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(log.Contains("no_such_effect"));
 }
 
 TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {

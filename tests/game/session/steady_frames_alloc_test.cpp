@@ -19,13 +19,14 @@ using SteadyFramesTest = GameSceneFixture;
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // Measured here: 1.28 a frame, 0.85 of the frames free of any. What is left
-  // comes mostly from the engine (broad-phase inserts, destruction at the end
-  // of a frame, tweens) and from effects, coins, clouds and friend cubes built
-  // from their templates. Lower these as that goes, to 0 and 1 once every
-  // steady frame is clean.
-  constexpr double kAllocationsPerFrameMax = 2.0;
-  constexpr double kAllocationFreeShareMin = 0.80;
+  // Measured here: 0.42 a frame, 0.94 of the frames free of any (creature and
+  // friend effects now come from pools). What is left comes mostly from the
+  // engine (broad-phase inserts, destruction at the end of a frame, tweens)
+  // and from coins, clouds, bullets and friend cubes built from their
+  // templates. Lower these as that goes, to 0 and 1 once every steady frame
+  // is clean.
+  constexpr double kAllocationsPerFrameMax = 0.6;
+  constexpr double kAllocationFreeShareMin = 0.92;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
   int warmUpLeft = kWarmUpFrames;
