@@ -2,30 +2,9 @@
 // the preview, then a run through its turning points.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "engine/app/frame_loop.h"
-#include "engine/audio/audio_clips.h"
-#include "engine/audio/audio_source.h"
-#include "engine/audio/audio_system.h"
-#include "engine/core/random.h"
-#include "engine/core/time.h"
-#include "engine/l10n/localization.h"
-#include "engine/physics/physics_registration.h"
-#include "engine/physics/physics_world.h"
-#include "engine/prefs/preference_store.h"
-#include "engine/render/render_components.h"
-#include "engine/render/renderer.h"
-#include "engine/render/textures.h"
-#include "engine/resources/resources.h"
-#include "engine/tween/tween_service.h"
-#include "engine/ui/ui_registration.h"
-#include "engine/ui/ui_system.h"
+#include "game_scene_fixture.h"
 #include "game/core/game_event_manager.h"
 #include "game/session/game_manager.h"
-#include "game/session/game_registration.h"
 #include "game/core/global.h"
 #include "game/data/player_data.h"
 #include "game/map/map.h"
@@ -40,47 +19,9 @@ using namespace dapple;
 
 namespace {
 
-class GameSceneTest : public ::testing::Test {
+class GameSceneTest : public session_test::GameSceneFixture {
  protected:
-  static void SetUpTestSuite() {
-    RegisterRenderComponents();
-    RegisterPhysicsComponents();
-    RegisterAudioComponents();
-    RegisterUiComponents();
-    RegisterGameComponents();
-  }
-  void SetUp() override {
-    Time::Reset();
-    Random::SetGlobal(&random);
-    // Tests run as parallel processes: each needs a profile of its own.
-    profileDir = std::filesystem::temp_directory_path() /
-                 ("dd_game_manager_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(profileDir);
-    PreferenceStore::Main().Open(profileDir);
-    Resources::SetRoot(DD_TEST_ASSETS_DIR);
-    RenderAssets::SetRoot(DD_TEST_ASSETS_DIR);
-    Localization::Main().SetAssetsFolder(DD_TEST_ASSETS_DIR);
-    Renderer::Main().InitNull(1280, 720);
-    AudioSystem::Main().Init(true);
-    AudioClips::AddSearchRoot(DD_TEST_GENERATED_DIR);
-    UiSystem::Main().SetScreenSize(1280, 720);
-    Scene::SetActive(&scene);
-    loop.services().uiInput = [] { UiSystem::Main().ProcessInput(); };
-    loop.services().physicsStep = [] { PhysicsWorld::Main().Step(); };
-    loop.services().tweens = [](float dt, float u) { TweenService::Main().Tick(dt, u); };
-    loop.services().audio = [] { AudioSystem::Main().Update(); };
-    ASSERT_TRUE(Resources::BuildScene(scene, "game"));
-  }
-  void TearDown() override {
-    scene.Clear();
-    TweenService::Main().Reset();
-    AudioSystem::Main().Shutdown();
-    Renderer::Main().Shutdown();
-    UiSystem::Main().Reset();
-    Random::SetGlobal(nullptr);
-    std::filesystem::remove_all(profileDir);
-  }
+  GameSceneTest() : GameSceneFixture(7) {}
   void Frames(int n) { loop.Run(n, 1.0 / 60); }
   template <class T>
   T* Top() {
@@ -88,11 +29,6 @@ class GameSceneTest : public ::testing::Test {
     StackableView* top = stack ? stack->topView() : nullptr;
     return dynamic_cast<T*>(top);
   }
-
-  Random random{7};
-  std::filesystem::path profileDir;
-  Scene scene;
-  FrameLoop loop{scene};
 };
 
 TEST_F(GameSceneTest, StartFlowReachesThePreviewWithTheMapBuilt) {

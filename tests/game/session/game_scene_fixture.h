@@ -39,6 +39,7 @@ using namespace dapple;
 
 class GameSceneFixture : public ::testing::Test {
  protected:
+  explicit GameSceneFixture(uint64_t seed = 1) : random(seed) {}
   static void SetUpTestSuite() {
     RegisterRenderComponents();
     RegisterPhysicsComponents();
@@ -50,7 +51,10 @@ class GameSceneFixture : public ::testing::Test {
     Log::SetLevel(LogLevel::Error);
     Time::Reset();
     Random::SetGlobal(&random);
-    profileDir = std::filesystem::temp_directory_path() / ("dd_session_scene_" + std::to_string(::getpid()));
+    // Tests may run as parallel processes: each needs a profile of its own.
+    profileDir = std::filesystem::temp_directory_path() /
+                 ("dd_session_scene_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(profileDir);
     PreferenceStore::Main().Open(profileDir);
     Resources::SetRoot(DD_TEST_ASSETS_DIR);
@@ -80,7 +84,7 @@ class GameSceneFixture : public ::testing::Test {
     std::filesystem::remove_all(profileDir);
   }
 
-  Random random{1};
+  Random random;
   std::filesystem::path profileDir;
   Scene scene;
   FrameLoop loop{scene};
