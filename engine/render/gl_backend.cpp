@@ -69,6 +69,7 @@ struct Target {
   GLuint fbo = 0, color = 0, depth = 0;
   int width = 0, height = 0;
   uint64_t revision = 0;
+  bool sharedDepth = false;  // the depth belongs to another target
 };
 
 // One UI batch as it was drawn, in GL names and framebuffer pixels, so a
@@ -119,7 +120,8 @@ class GlBackend final : public RenderBackend {
   GpuMesh& DepthMeshFor(const Mesh& mesh);
   void SetInstanceAttributes(bool tint, GLuint buffer = 0, size_t offset = 0);
   GLuint TextureFor(const Image* image);
-  bool MakeColorTarget(Target& target, int width, int height);
+  // `depth`: another target's depth buffer of the same size to draw with, or 0 for one of its own.
+  bool MakeColorTarget(Target& target, int width, int height, GLuint depth = 0);
   bool MakeShadowTarget(Target& target, int size);
   void DeleteTarget(Target& target);
   Target& TargetFor(const RenderTexture& texture);
@@ -326,14 +328,14 @@ bool GlBackend::Start() {
 void GlBackend::DeleteTarget(Target& target) {
   if (target.fbo) gl.DeleteFramebuffers(1, &target.fbo);
   if (target.color) gl.DeleteTextures(1, &target.color);
-  if (target.depth) {
+  if (target.depth && !target.sharedDepth) {
     if (&target == &shadowMap_ || &target == &staticShadowMap_) gl.DeleteTextures(1, &target.depth);
     else gl.DeleteRenderbuffers(1, &target.depth);
   }
   target = Target{};
 }
 
-bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
+bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint depth) {
   DeleteTarget(target);
   target.width = width;
   target.height = height;
@@ -344,9 +346,14 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.GenRenderbuffers(1, &target.depth);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  if (depth) {
+    target.depth = depth;
+    target.sharedDepth = true;
+  } else {
+    gl.GenRenderbuffers(1, &target.depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  }
   gl.GenFramebuffers(1, &target.fbo);
   gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
@@ -354,7 +361,8 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height) {
   const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.ClearColor(0, 0, 0, 1);
   gl.DepthMask(GL_TRUE);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A shared depth buffer holds what its owner drew this frame: keep it.
+  gl.Clear(target.sharedDepth ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     Log::Error("GL: a " + std::to_string(width) + "x" + std::to_string(height) + " target is incomplete (" +
                std::to_string(status) + ")");
@@ -585,7 +593,10 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth
   drawableHeight_ = std::max(1, drawableHeight);
   worldWidth = std::clamp(worldWidth, 1, drawableWidth_);
   worldHeight = std::clamp(worldHeight, 1, drawableHeight_);
-  if (world_.width != worldWidth || world_.height != worldHeight) MakeColorTarget(world_, worldWidth, worldHeight);
+  if (world_.width != worldWidth || world_.height != worldHeight) {
+    if (scratch_.sharedDepth) DeleteTarget(scratch_);  // it draws with the old world's depth
+    MakeColorTarget(world_, worldWidth, worldHeight);
+  }
   presented_ = false;
   hasImage_ = false;
   uiCommands_.clear();
@@ -662,7 +673,13 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl.DepthMask(GL_TRUE);
   if (pass.postProcess) {
-    if (scratch_.width != vw || scratch_.height != vh) MakeColorTarget(scratch_, vw, vh);
+    // A post-processed screen camera covering the world image draws with the
+    // world's own depth buffer: the scratch image needs no depth of its own
+    // (at 1280x720 that is 3.5 MB), and a camera that keeps depth sees the
+    // world's, as it would without the effect.
+    const GLuint depth = passTarget_ == &world_ && vw == world_.width && vh == world_.height ? world_.depth : 0;
+    if (scratch_.width != vw || scratch_.height != vh || scratch_.sharedDepth != (depth != 0))
+      MakeColorTarget(scratch_, vw, vh, depth);
     if (pass.clear != ClearFlags::SolidColor) {
       // Drawing over what is there: start from the target's current image.
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, passTarget_->fbo);

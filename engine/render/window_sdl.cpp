@@ -72,10 +72,11 @@ int ControllerKeys(uint8_t button, Key out[2]) {
 
 Window::~Window() { Close(); }
 
-bool Window::CreateContext(const WindowSettings& settings, bool gles) {
+bool Window::CreateContext(const WindowSettings& settings, bool gles, int depthBits) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -97,7 +98,16 @@ bool Window::CreateContext(const WindowSettings& settings, bool gles) {
     return false;
   }
   gles_ = gles;
+  depthBits_ = depthBits;
   return true;
+}
+
+bool Window::CreateContextOfKind(const WindowSettings& settings, bool gles) {
+  // Nothing draws into the window with a depth test: the world has its own
+  // image with depth, and the stretch and the UI go on top without one. A
+  // window without depth saves a buffer of its size and its clear; a driver
+  // that offers no such format gets asked again with depth.
+  return CreateContext(settings, gles, 0) || CreateContext(settings, gles, 24);
 }
 
 bool Window::Open(const WindowSettings& settings) {
@@ -120,14 +130,14 @@ bool Window::Open(const WindowSettings& settings) {
   const bool esOnly = forceEs && forceEs[0] == '1';
   std::string coreError;
   if (!esOnly) {
-    if (CreateContext(settings, false)) {
+    if (CreateContextOfKind(settings, false)) {
       Log::Info("Window: OpenGL 3.3 core context");
     } else {
       coreError = SDL_GetError();
     }
   }
   if (!window_) {
-    if (!CreateContext(settings, true)) {
+    if (!CreateContextOfKind(settings, true)) {
       Log::Error("Window: cannot create a GL context (OpenGL 3.3 core: " + (esOnly ? "skipped" : coreError) +
                  "; OpenGL ES 3.0: " + SDL_GetError() + ")");
       if (ownsSdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

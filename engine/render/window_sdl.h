@@ -79,10 +79,15 @@ class Window {
   }
 
   bool isGles() const { return gles_; }
+  // Depth bits of the window's own framebuffer: none unless the driver refused
+  // a context without them (the world is drawn in an image with its own depth).
+  int depthBits() const { return depthBits_; }
   SDL_Window* sdlWindow() const { return window_; }
 
  private:
-  bool CreateContext(const WindowSettings& settings, bool gles);
+  bool CreateContext(const WindowSettings& settings, bool gles, int depthBits);
+  // Without depth first, then with it.
+  bool CreateContextOfKind(const WindowSettings& settings, bool gles);
   void RefreshSize();
   // Several physical inputs may hold one logical key; it is released when the last lets go.
   void Press(uint64_t source, Key key, bool pressed);
@@ -93,6 +98,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool gles_ = false;
+  int depthBits_ = 0;
   bool fullscreen_ = false;
   bool quitRequested_ = false;
   bool pumped_ = false;  // PumpEvents ran since the last PollEvents

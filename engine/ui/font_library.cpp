@@ -38,6 +38,7 @@ int selectedSize = 0;
 }  // namespace
 
 FontFace::FontFace(int pixelSize, void* ttfFont) : pixelSize_(pixelSize), font_(ttfFont) {
+  glyphs_.reserve(kReservedGlyphs);
   if (font_ && Select()) {
     ascent_ = static_cast<float>(TTF_FontAscent(AsFont(font_)));
     lineHeight_ = static_cast<float>(TTF_FontHeight(AsFont(font_)));
@@ -66,9 +67,12 @@ bool FontFace::Select() {
 
 void FontLibrary::ForgetSelection() { selectedFont = nullptr; }
 
-const FontFace::Glyph& FontFace::Metrics(char32_t cp) {
-  auto it = glyphs_.find(cp);
-  if (it != glyphs_.end()) return it->second;
+const FontFace::Glyph& FontFace::Metrics(char32_t cp) { return Load(cp); }
+
+FontFace::Glyph& FontFace::Load(char32_t cp) {
+  auto at = std::lower_bound(glyphs_.begin(), glyphs_.end(), cp,
+                             [](const std::pair<char32_t, Glyph>& entry, char32_t key) { return entry.first < key; });
+  if (at != glyphs_.end() && at->first == cp) return at->second;
   Glyph g;
   ++FontLibrary::Main().MutableStats().glyphMetricsLoaded;
   int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
@@ -80,12 +84,11 @@ const FontFace::Glyph& FontFace::Metrics(char32_t cp) {
     // An empty box of a plausible width keeps line breaking and alignment sensible.
     g.advance = pixelSize_ * (IsWideCodepoint(cp) ? 1.0f : 0.5f);
   }
-  return glyphs_.emplace(cp, g).first->second;
+  return glyphs_.insert(at, {cp, g})->second;
 }
 
 const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
-  Metrics(cp);
-  Glyph& g = glyphs_[cp];
+  Glyph& g = Load(cp);
   if (g.rasterized) return g;
   g.rasterized = true;
   if (!g.provided || !font_ || cp == U'\n' || cp == U'\t' || !Select()) return g;
@@ -125,11 +128,10 @@ const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
     if (!Place(w, h, ax, ay)) {
       // Full atlas: start over. Texts notice the new generation and lay out again.
       ClearAtlas();
-      Glyph& again = glyphs_[cp];
-      again.rasterized = true;
+      g.rasterized = true;
       Place(w, h, ax, ay);
     }
-    Glyph& slot = glyphs_[cp];
+    Glyph& slot = g;
     if (ax + w <= atlas_.width() && ay + h <= atlas_.height()) {
       std::vector<uint8_t>& pixels = atlas_.MutablePixels();
       for (int y = 0; y < h; ++y) {
@@ -150,7 +152,7 @@ const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
   }
   SDL_UnlockSurface(surface);
   SDL_FreeSurface(surface);
-  return glyphs_[cp];
+  return g;
 }
 
 bool FontFace::Place(int w, int h, int& x, int& y) {

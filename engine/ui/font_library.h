@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/image.h"
 
@@ -53,12 +55,18 @@ class FontFace {
   void ClearAtlas();
   // Sets the shared font to this face's size; false if the font refuses it.
   bool Select();
+  // The cached glyph of a codepoint, its metrics loaded on first use.
+  Glyph& Load(char32_t codepoint);
 
   int pixelSize_;
   void* font_;  // the library's shared TTF_Font (not owned), kept out of this header
   float ascent_ = 0;
   float lineHeight_ = 0;
-  std::unordered_map<char32_t, Glyph> glyphs_;
+  // Sorted by codepoint. Room for a few screens' worth is reserved when the
+  // face opens, so a glyph first met in play (a digit the score reaches) is
+  // stored without a heap allocation, as a node of a hash map would need.
+  static constexpr size_t kReservedGlyphs = 256;
+  std::vector<std::pair<char32_t, Glyph>> glyphs_;
   Image atlas_;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   uint32_t generation_ = 1;

@@ -259,6 +259,36 @@ TEST_F(GlRenderTest, ScaledWorldIsStretchedOverTheScreenWhileTheUiStaysSharp) {
   std::filesystem::remove(file);
 }
 
+// The window has no depth buffer of its own; the world keeps its occlusion
+// through the depth of its own image, with or without a post-process pass
+// (which borrows that depth). Swapping which colour is near makes one of the
+// two frames draw the far box last, whichever order the groups sort in.
+TEST_F(GlRenderTest, WindowWithoutDepthStillDrawsTheNearBoxInFront) {
+  EXPECT_EQ(window.depthBits(), 0);
+  Camera* camera = MakeCamera({0, 0, -6}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 1, 1);
+  MeshRenderer* first = ColoredCube({0, 0, -2}, Color(1, 0, 0, 1));
+  MeshRenderer* second = ColoredCube({0, 0, 2}, Color(0, 1, 0, 1));
+  second->transform().SetLocalScale(Vec3(3));  // wider than the near box: its rim shows around it
+  Material copy(shaders::kCopy);
+  for (const bool post : {false, true}) {
+    camera->SetPostProcess(post ? &copy : nullptr);
+    for (const bool firstNear : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "post-process " << post << ", red near " << firstNear);
+      first->transform().SetPosition({0, 0, firstNear ? -2.0f : 2.0f});
+      second->transform().SetPosition({0, 0, firstNear ? 2.0f : -2.0f});
+      first->transform().SetLocalScale(Vec3(firstNear ? 1.0f : 3.0f));
+      second->transform().SetLocalScale(Vec3(firstNear ? 3.0f : 1.0f));
+      const auto image = Frame();
+      const Color nearColor = firstNear ? Color(1, 0, 0, 1) : Color(0, 1, 0, 1);
+      const Color farColor = firstNear ? Color(0, 1, 0, 1) : Color(1, 0, 0, 1);
+      EXPECT_EQ(image->GetPixel(kWidth / 2, kHeight / 2), nearColor);
+      EXPECT_EQ(image->GetPixel(kWidth / 2, kHeight / 2 - 16), farColor);  // the far box's rim
+      EXPECT_EQ(image->GetPixel(1, 1), Color(0, 0, 1, 1));
+    }
+  }
+}
+
 TEST_F(GlRenderTest, OpenGlEsContextDrawsTheSameImage) {
   RenderTest::TearDown();
   window.Close();
