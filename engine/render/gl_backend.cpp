@@ -120,8 +120,9 @@ class GlBackend final : public RenderBackend {
   GpuMesh& DepthMeshFor(const Mesh& mesh);
   void SetInstanceAttributes(bool tint, GLuint buffer = 0, size_t offset = 0);
   GLuint TextureFor(const Image* image);
-  // `depth`: another target's depth buffer of the same size to draw with, or 0 for one of its own.
-  bool MakeColorTarget(Target& target, int width, int height, GLuint depth = 0);
+  // `depth`: another target's depth buffer of the same size to draw with, or 0
+  // for one of its own; none at all without `withDepth`.
+  bool MakeColorTarget(Target& target, int width, int height, GLuint depth = 0, bool withDepth = true);
   bool MakeShadowTarget(Target& target, int size);
   void DeleteTarget(Target& target);
   Target& TargetFor(const RenderTexture& texture);
@@ -335,7 +336,7 @@ void GlBackend::DeleteTarget(Target& target) {
   target = Target{};
 }
 
-bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint depth) {
+bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint depth, bool withDepth) {
   DeleteTarget(target);
   target.width = width;
   target.height = height;
@@ -349,7 +350,7 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint de
   if (depth) {
     target.depth = depth;
     target.sharedDepth = true;
-  } else {
+  } else if (withDepth) {
     gl.GenRenderbuffers(1, &target.depth);
     gl.BindRenderbuffer(GL_RENDERBUFFER, target.depth);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -357,12 +358,12 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint de
   gl.GenFramebuffers(1, &target.fbo);
   gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  if (target.depth) gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
   const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.ClearColor(0, 0, 0, 1);
   gl.DepthMask(GL_TRUE);
   // A shared depth buffer holds what its owner drew this frame: keep it.
-  gl.Clear(target.sharedDepth ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.Clear(target.sharedDepth || !target.depth ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     Log::Error("GL: a " + std::to_string(width) + "x" + std::to_string(height) + " target is incomplete (" +
                std::to_string(status) + ")");
@@ -967,12 +968,14 @@ bool GlBackend::ReadScreen(Image& out) {
   if (!hasImage_ || !world_.fbo) return false;
   // The window's back buffer is undefined after the swap: compose the same
   // image again, with the same stretch and the same UI draws.
-  if (screen_.width != drawableWidth_ || screen_.height != drawableHeight_)
-    MakeColorTarget(screen_, drawableWidth_, drawableHeight_);
+  // Like the window it has no depth, and it lives only for the read: a share
+  // picture taken once in a run should not keep a window-sized image.
+  MakeColorTarget(screen_, drawableWidth_, drawableHeight_, 0, false);
   BlitWorld(screen_.fbo);
   DrawUiCommands(screen_.fbo);
   ReadTarget(screen_, out);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  DeleteTarget(screen_);
   return true;
 }
 
