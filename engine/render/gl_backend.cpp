@@ -167,6 +167,7 @@ class GlBackend final : public RenderBackend {
   int ringIndex_ = 0;
   size_t ringOffset_ = 0;
   GLuint white_ = 0;
+  uint8_t uploadBand_[64 * 1024];  // rows of an image on its way to GL, flipped
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GpuMesh rectangle_;  // the whole viewport as two triangles, for the stretch
   CameraPass pass_;
@@ -508,13 +509,25 @@ GLuint GlBackend::TextureFor(const Image* image) {
   if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter) return t.id;
   if (!t.id) gl.GenTextures(1, &t.id);
   gl.BindTexture(GL_TEXTURE_2D, t.id);
-  // Image rows run top to bottom; GL's first row is the bottom (v = 0).
+  // Image rows run top to bottom; GL's first row is the bottom (v = 0). The
+  // rows go up flipped in bands through one kept buffer: a glyph atlas that
+  // grows in play is uploaded again without a heap allocation.
   const int w = image->width(), h = image->height();
-  std::vector<uint8_t> flipped(static_cast<size_t>(w) * h * 4);
   const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) std::memcpy(&flipped[(h - 1 - y) * row], &image->pixels()[y * row], row);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  const int bandRows = static_cast<int>(std::max<size_t>(1, sizeof(uploadBand_) / row));
+  const uint8_t* pixels = image->pixels().data();
+  for (int top = 0; top < h; top += bandRows) {
+    const int rows = std::min(bandRows, h - top);
+    if (rows == 1 && row > sizeof(uploadBand_)) {
+      // A row wider than the band goes up as it is.
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - 1 - top, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels + top * row);
+      continue;
+    }
+    for (int i = 0; i < rows; ++i) std::memcpy(uploadBand_ + (rows - 1 - i) * row, pixels + (top + i) * row, row);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - top - rows, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, uploadBand_);
+  }
   const GLint filter = image->nearestFilter ? GL_NEAREST : GL_LINEAR;
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

@@ -62,6 +62,7 @@ namespace engine {
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                   \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                                         \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                           \
+  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                     \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                     \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                     \
   X(PFNGLPIXELSTOREIPROC, PixelStorei)                                         \

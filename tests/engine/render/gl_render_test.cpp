@@ -3,6 +3,7 @@
 // reason, where no GL context can be made.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -162,6 +163,45 @@ TEST_F(GlRenderTest, UiClipRectangleIsTopLeftInWindowPixels) {
   EXPECT_EQ(image->GetPixel(15, 8), Color(1, 1, 0, 1));
   EXPECT_EQ(image->GetPixel(15, 20), Color(0, 0, 0, 1));
   EXPECT_EQ(image->GetPixel(40, 8), Color(0, 0, 0, 1));
+}
+
+// An image taller than one upload band (a grown glyph atlas) reaches GL whole
+// and the right way up: every screen row shows the image row it should.
+TEST_F(GlRenderTest, TallImageIsUploadedWholeAndUpright) {
+  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0, 0, 0, 1);
+  constexpr int kRows = 600;  // 64 texels wide: 256 rows a band, so three bands
+  Image tall(64, kRows);
+  tall.nearestFilter = true;
+  auto rowColor = [](int row) {
+    return Color(static_cast<float>(row % 256) / 255, static_cast<float>(row / 3) / 255, 0.5f, 1);
+  };
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < 64; ++x) tall.SetPixel(x, y, rowColor(y));
+  const Color white(1, 1, 1, 1);
+  // Window pixels run down from the top; v = 1 is the image's first row.
+  ui.vertices = {{{0, 0}, {0, 1}, white}, {{160, 0}, {1, 1}, white}, {{160, 90}, {1, 0}, white},
+                 {{0, 90}, {0, 0}, white}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiBatch batch;
+  batch.texture = &tall;
+  batch.indexCount = 6;
+  ui.batches.push_back(batch);
+  const auto image = Frame();
+  // Which image row a screen pixel shows, read back from its colour.
+  auto rowAt = [&](int screenRow) {
+    const Color c = image->GetPixel(80, screenRow);
+    const int low = static_cast<int>(std::lround(c.r * 255)), third = static_cast<int>(std::lround(c.g * 255));
+    for (int row = third * 3; row < third * 3 + 3; ++row)
+      if (row % 256 == low) return row;
+    return -1;
+  };
+  // The first image row is at the top. Rows whose pixel centre falls on a
+  // texel border are skipped: nearest sampling may take either neighbour there.
+  for (int y = 0; y < kHeight; ++y) {
+    if ((2 * y + 1) % 3 == 0) continue;
+    SCOPED_TRACE(y);
+    EXPECT_EQ(rowAt(y), static_cast<int>((static_cast<float>(y) + 0.5f) * kRows / kHeight));
+  }
 }
 
 TEST_F(GlRenderTest, PostProcessCopiesOrGraysTheCameraImage) {
