@@ -35,6 +35,13 @@ class AllocCounter {
   // GL driver's per-frame buffers) are recycled from the heap instead of being
   // mapped and unmapped by the kernel every frame. False off glibc.
   static bool TuneMalloc();
+  // Gives the heap's free pages back to the kernel (glibc's malloc_trim). The
+  // raised thresholds keep freed memory in the heap for ever, and the driver's
+  // churn slowly touches more of it, so resident memory creeps up over a long
+  // run although little of it is live. Cheap (a walk of the free lists), but
+  // the next allocations that land there fault their pages in again: call it
+  // now and then, between frames. False off glibc or when nothing was freed.
+  static bool TrimHeap();
 
  private:
   static inline std::atomic<uint64_t> count_{0};
