@@ -21,9 +21,6 @@ class AllocationCount {
 };
 
 TEST_F(TweenTest, SteadyStateTickDoesNotAllocate) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer owns operator new; counted in the plain build";
-#endif
   Tweens().SetCapacity(2000, 200);
   std::vector<GameObject*> objects;
   int completions = 0, sequenceCallbacks = 0;
