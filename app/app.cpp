@@ -380,7 +380,7 @@ void App::NoteFrame(uint64_t allocations) {
 }
 
 namespace {
-constexpr int kTrimHeapFrames = 600;
+constexpr int kTrimHeapFrames = 1800;
 }  // namespace
 
 int App::Run() {
@@ -413,7 +413,7 @@ int App::Run() {
     if (options_.frames) NoteFrame(engine::AllocCounter::Count() - allocationsBefore);
     ++frame;
     if (options_.frames && frame == Figures::kRssMarkFrame) figures_.rssMbAfterMinute = CurrentRssMb();
-    // Between frames, outside both timings: freed heap pages go back every ten seconds or so.
+    // Between frames, outside both timings: freed heap pages go back every half minute or so.
     if (frame % kTrimHeapFrames == 0) engine::AllocCounter::TrimHeap();
     if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
