@@ -238,7 +238,17 @@ void PhysicsWorld::RefreshAll(bool flags) {
   // they are rebuilt from scratch now and then so they shrink as the map moves on.
   const bool rebuildBounds = !worldBoundsValid_ || boundsRebuildDue_;
   bool haveBounds = !rebuildBounds;
-  for (Proxy& p : proxies_) {
+  // Mostly nothing moved, and the loop only reads each collider and its
+  // transform, which in a window are out of the caches after the renderer's
+  // frame: asking for them a few proxies ahead overlaps those loads.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < proxies_.size(); ++i) {
+    if (i + kAhead < proxies_.size()) {
+      const Proxy& next = proxies_[i + kAhead];
+      __builtin_prefetch(next.collider);
+      __builtin_prefetch(next.transform);
+    }
+    Proxy& p = proxies_[i];
     if (!p.collider) continue;
     const bool moved = RefreshShape(p);
     if (moved) p.changed = true;
