@@ -408,13 +408,15 @@ int App::Run() {
     last = now;
     if (replay_) dt = ReplayFrameSeconds(frame);
     frameSeconds_ = dt;
+    // Between frames, outside both timings: freed heap pages go back every
+    // half minute or so. Before a frame, so the resident figures of the exit
+    // line (taken after one) show the creep since the last trim.
+    if (frame > 0 && frame % kTrimHeapFrames == 0) engine::AllocCounter::TrimHeap();
     const uint64_t allocationsBefore = engine::AllocCounter::Count();
     loop_->Step(dt);
     if (options_.frames) NoteFrame(engine::AllocCounter::Count() - allocationsBefore);
     ++frame;
     if (options_.frames && frame == Figures::kRssMarkFrame) figures_.rssMbAfterMinute = CurrentRssMb();
-    // Between frames, outside both timings: freed heap pages go back every half minute or so.
-    if (frame % kTrimHeapFrames == 0) engine::AllocCounter::TrimHeap();
     if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
     const int fps = engine::Time::targetFrameRate();

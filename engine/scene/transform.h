@@ -82,8 +82,6 @@ class Transform {
 
   bool IsChildOf(const Transform* other) const;
 
-  // Grows with every change of any transform or of the hierarchy, so caches of
-  // world placements (the physics queries) can tell whether anything moved.
   // Differs from any earlier reading once the world matrix may have changed
   // since that reading, if the matrix was computed (localToWorldMatrix) when
   // it was read: a cache of something derived from the world pose compares
@@ -92,6 +90,8 @@ class Transform {
   // Whether the world matrix is computed and up to date (its ancestors' too).
   bool worldMatrixCurrent() const { return !worldDirty_; }
 
+  // Grows with every change of any transform or of the hierarchy, so caches of
+  // world placements (the physics queries) can tell whether anything moved.
   static uint64_t changeCount() { return changeCount_; }
   static void NoteChange() { ++changeCount_; }
 
