@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -318,6 +320,17 @@ double Quantile(std::vector<float> ms, double q) {
   return ms[index];
 }
 
+// The resident memory now, in MB (0 where /proc is missing).
+double CurrentRssMb() {
+  std::FILE* file = std::fopen("/proc/self/statm", "r");
+  if (!file) return 0;
+  unsigned long pages = 0, resident = 0;
+  const int read = std::fscanf(file, "%lu %lu", &pages, &resident);
+  std::fclose(file);
+  if (read != 2) return 0;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 double PeakRssMb() {
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
@@ -366,6 +379,10 @@ void App::NoteFrame(uint64_t allocations) {
   if (allocations == 0) ++f.allocationFreeFrames;
 }
 
+namespace {
+constexpr int kTrimHeapFrames = 1800;
+}  // namespace
+
 int App::Run() {
   if (const int failure = StartUp(); failure != 0) {
     ShutDown();
@@ -391,10 +408,15 @@ int App::Run() {
     last = now;
     if (replay_) dt = ReplayFrameSeconds(frame);
     frameSeconds_ = dt;
+    // Between frames, outside both timings: freed heap pages go back every
+    // half minute or so. Before a frame, so the resident figures of the exit
+    // line (taken after one) show the creep since the last trim.
+    if (frame > 0 && frame % kTrimHeapFrames == 0) engine::AllocCounter::TrimHeap();
     const uint64_t allocationsBefore = engine::AllocCounter::Count();
     loop_->Step(dt);
     if (options_.frames) NoteFrame(engine::AllocCounter::Count() - allocationsBefore);
     ++frame;
+    if (options_.frames && frame == Figures::kRssMarkFrame) figures_.rssMbAfterMinute = CurrentRssMb();
     if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
     const int fps = engine::Time::targetFrameRate();
@@ -423,6 +445,8 @@ int App::Run() {
     summary["allocs_per_frame_mean"] = Round3(static_cast<double>(f.steadyAllocations) / steady);
     summary["alloc_free_frames"] = Round3(static_cast<double>(f.allocationFreeFrames) / steady);
     summary["rss_mb_peak"] = std::round(PeakRssMb() * 10.0) / 10.0;
+    if (f.rssMbAfterMinute > 0) summary["rss_mb_after_minute"] = std::round(f.rssMbAfterMinute * 10.0) / 10.0;
+    summary["rss_mb_end"] = std::round(CurrentRssMb() * 10.0) / 10.0;
     summary["objects_max"] = f.objectsMax;
     if (AutoplayBot* bot = bot_.Get()) {
       const AutoplayBot::Statistics& stats = bot->Stats();

@@ -52,6 +52,11 @@ class App {
     uint64_t allocationFreeFrames = 0;
     int drawCallsMax = 0;
     size_t objectsMax = 0;
+    // Resident memory once the first minute (3,600 frames) is played: start-up
+    // and the first runs have touched what they need, so the end of a long
+    // run should be close to it.
+    static constexpr int kRssMarkFrame = 3600;
+    double rssMbAfterMinute = 0;
   };
   Figures figures_;
 

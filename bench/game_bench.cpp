@@ -5,22 +5,22 @@
 // between frames, as a software renderer's frame does: the logic then starts
 // each frame with its data out of the caches, as it does in a window, and the
 // figure shows what the logic's memory layout costs there without a GPU.
+// Allocations are counted by the engine's counting operator new.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <vector>
 
 #include "engine/app/frame_loop.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -38,24 +38,6 @@
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
 #include "game/actors/creature_common.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-// The replacements pair malloc with free themselves; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -103,13 +85,13 @@ static void BM_AutoplayedRun(benchmark::State& state) {
       ms.reserve(frames);
       allocs.reserve(frames);
       for (int i = 0; i < frames; ++i) {
-        const uint64_t before = g_allocations.load();
+        const uint64_t before = AllocCounter::Count();
         const auto t0 = std::chrono::steady_clock::now();
         loop.StepLogic(1.0 / 60);
         const auto t1 = std::chrono::steady_clock::now();
         if (i >= warmUp) {
           ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-          allocs.push_back(g_allocations.load() - before);
+          allocs.push_back(AllocCounter::Count() - before);
         }
         for (size_t at = 0; at < sweep.size(); at += 64) sweep[at] = static_cast<uint8_t>(sweep[at] + 1);
         benchmark::DoNotOptimize(sweep.data());

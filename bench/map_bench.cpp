@@ -2,19 +2,18 @@
 // as the difficulty chain draws them), moving the tile window one row ahead
 // with warm pools, the pools' warm-up, and the map's whole per-frame update in
 // a steady run (growth, collapse, window, spawns). Allocations are counted by
-// replacing the global operator new/delete in this binary: a window move
+// the engine's counting operator new, linked into this binary: a window move
 // should cost none once the pools have grown to the run's needs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 
+#include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -39,42 +38,6 @@
 #include "game/map/map_data.h"
 #include "game/map/map_pool_manager.h"
 #include "game/map/map_registration.h"
-
-// --- Allocation counter ------------------------------------------------------
-// The replacements pair malloc with free themselves; GCC cannot see that once
-// they are inlined into callers, and would call every delete a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t align) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -237,13 +200,13 @@ void BM_ShowMapAtOneRowAhead(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     step();
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = AllocCounter::Count();
     state.ResumeTiming();
     map->ShowMapAt(at);
     state.PauseTiming();
-    const uint64_t afterMove = gAllocations.load();
+    const uint64_t afterMove = AllocCounter::Count();
     for (int f = 0; f < kFramesPerRow; ++f) world.Frame();
-    frameAllocations += gAllocations.load() - afterMove;
+    frameAllocations += AllocCounter::Count() - afterMove;
     moveAllocations += afterMove - before;
     state.ResumeTiming();
   }
@@ -295,11 +258,11 @@ void BM_MapUpdateSteady(benchmark::State& state) {
     }
     Time::BeginFrame(kTick);
     world.scene.RunStarts();
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = AllocCounter::Count();
     if (timed) state.ResumeTiming();
     map->Update();
     if (timed) state.PauseTiming();
-    const uint64_t afterUpdate = gAllocations.load();
+    const uint64_t afterUpdate = AllocCounter::Count();
     world.scene.RunUpdate();
     RoutineScheduler::TickAll();
     TweenService::Main().Tick(Time::deltaTime(), Time::unscaledDeltaTime());
@@ -322,7 +285,7 @@ void BM_MapUpdateSteady(benchmark::State& state) {
       }
     }
     if (updateAllocations) *updateAllocations += afterUpdate - before;
-    if (frameAllocations) *frameAllocations += gAllocations.load() - afterUpdate;
+    if (frameAllocations) *frameAllocations += AllocCounter::Count() - afterUpdate;
   };
   // Let the pools, the tile table and the routine frames grow to the run's needs.
   for (int i = 0; i < 600 * kFramesPerMove; ++i) oneFrame(false, nullptr, nullptr);

@@ -18,4 +18,12 @@ bool AllocCounter::TuneMalloc() {
 #endif
 }
 
+bool AllocCounter::TrimHeap() {
+#if defined(__GLIBC__)
+  return malloc_trim(0) == 1;
+#else
+  return false;
+#endif
+}
+
 }  // namespace engine

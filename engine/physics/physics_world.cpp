@@ -152,6 +152,12 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
   const Transform* t = p.transform;
   float parameters[6];
   c->ShapeParameters(parameters);
+  // Nothing above it changed since the shape was built: the transforms
+  // themselves need not be read (in a window they are out of the caches).
+  if (p.shapeValid && p.chainDepth >= 0 && p.worldStamp == t->worldStamp() &&
+      SameParameters(parameters, p.parameters)) {
+    return false;
+  }
 
   // Unchanged local values all the way up the chain mean an unchanged world
   // shape; comparing them is far cheaper than rebuilding the matrix. The
@@ -172,7 +178,11 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
     }
   }
   if (structureSame && (level ? kChainTooDeep : depth) != p.chainDepth) structureSame = valuesSame = false;
-  if (valuesSame) return false;
+  if (valuesSame) {
+    // Set to the same values: the stamp may be kept once the matrix is current.
+    if (t->worldMatrixCurrent()) p.worldStamp = t->worldStamp();
+    return false;
+  }
 
   depth = 0;
   level = t;
@@ -186,6 +196,8 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
 
   p.shape = c->ComputeWorldShape();
   p.shapeValid = true;
+  // The shape was built from the current matrix, so any later change shows in the stamp.
+  p.worldStamp = t->worldStamp();
   const BroadPhaseGrid::CellRange range = grid_.RangeOf(p.shape.bounds);
   const uint32_t index = static_cast<uint32_t>(c->proxy_);
   if (!p.inGrid) {
@@ -226,7 +238,17 @@ void PhysicsWorld::RefreshAll(bool flags) {
   // they are rebuilt from scratch now and then so they shrink as the map moves on.
   const bool rebuildBounds = !worldBoundsValid_ || boundsRebuildDue_;
   bool haveBounds = !rebuildBounds;
-  for (Proxy& p : proxies_) {
+  // Mostly nothing moved, and the loop only reads each collider and its
+  // transform, which in a window are out of the caches after the renderer's
+  // frame: asking for them a few proxies ahead overlaps those loads.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < proxies_.size(); ++i) {
+    if (i + kAhead < proxies_.size()) {
+      const Proxy& next = proxies_[i + kAhead];
+      __builtin_prefetch(next.collider);
+      __builtin_prefetch(next.transform);
+    }
+    Proxy& p = proxies_[i];
     if (!p.collider) continue;
     const bool moved = RefreshShape(p);
     if (moved) p.changed = true;

@@ -117,6 +117,7 @@ class PhysicsWorld {
     Collider* collider = nullptr;  // null: free slot
     const Transform* transform = nullptr;
     int chainDepth = kChainNotCached;  // levels cached, or kChainTooDeep
+    uint32_t worldStamp = 0;           // the transform's, when the shape was last found current
     bool shapeValid = false;
     bool changed = true;        // moved, edited or (re)joined since the last step
     bool participates = false;  // may take part in contacts this step

@@ -114,6 +114,7 @@ RoutineHandle RoutineScheduler::Allocate(Routine::Handle handle, Object* owner, 
   e.stopRequested = false;
   e.child = {};
   e.parentIndex = UINT32_MAX;
+  e.waitKind = WaitKind::None;  // a new frame waits for nothing yet
   ++live_;
   return {index, e.generation};
 }
@@ -137,6 +138,7 @@ bool RoutineScheduler::OwnerAlive(const Entry& e) const {
 
 void RoutineScheduler::ArmWait(Entry& e) {
   const WaitRequest& w = e.handle.promise().wait;
+  e.waitKind = w.kind;
   e.waitFrame = Time::frameCount();
   switch (w.kind) {
     case WaitKind::Seconds: e.waitUntil = Time::time() + w.seconds; break;
@@ -146,10 +148,9 @@ void RoutineScheduler::ArmWait(Entry& e) {
 }
 
 bool RoutineScheduler::WaitOver(const Entry& e) const {
-  const WaitRequest& w = e.handle.promise().wait;
-  if (w.kind == WaitKind::Routine) return !IsRunning(e.child);
+  if (e.waitKind == WaitKind::Routine) return !IsRunning(e.child);
   if (Time::frameCount() <= e.waitFrame) return false;
-  switch (w.kind) {
+  switch (e.waitKind) {
     case WaitKind::Seconds: return Time::time() + Time::kEpsilon >= e.waitUntil;
     case WaitKind::RealSeconds: return Time::unscaledTime() + Time::kEpsilon >= e.waitUntil;
     default: return true;
@@ -182,6 +183,7 @@ bool RoutineScheduler::Advance(uint32_t index) {
     promise.pendingChild = nullptr;
     if (!child || !child->valid()) continue;  // nothing to wait for: go on at once
     Entry& parent = entries_[index];
+    parent.waitKind = WaitKind::Routine;
     const Object* owner = parent.hasOwner ? parent.owner.Get() : nullptr;
     // Copied first: a new entry may move entries_. The scratch string keeps its storage.
     tagScratch_.assign(parent.tag);
@@ -278,7 +280,7 @@ void RoutineScheduler::ResumeReadyParents() {
     // Still waiting for nothing: its child is gone, so it goes on now.
     if (!IsRunning(parent)) continue;
     const Entry& e = entries_[parent.index];
-    if (e.handle.promise().wait.kind != WaitKind::Routine || e.child) continue;
+    if (e.waitKind != WaitKind::Routine || e.child) continue;
     Advance(parent.index);
   }
 }

@@ -134,6 +134,9 @@ class RoutineScheduler {
     uint32_t generation = 0;
     bool live = false;
     bool stopRequested = false;
+    // The kind of the frame's wait, copied here when it suspends, so the
+    // per-frame check reads this list only and not every coroutine frame.
+    WaitKind waitKind = WaitKind::None;
     uint64_t waitFrame = 0;   // frame in which the wait began
     double waitUntil = 0;     // scaled or unscaled time at which it ends
     RoutineHandle child;      // the routine this one waits for

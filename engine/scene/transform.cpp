@@ -97,6 +97,9 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::MarkWorldDirty() {
   worldDirty_ = true;
+  // A clean transform has clean ancestors, so a change above one that has
+  // been computed always reaches it here.
+  ++worldStamp_;
   for (GameObject* child : owner_->children_) {
     if (!child->transform_.worldDirty_) child->transform_.MarkWorldDirty();
   }

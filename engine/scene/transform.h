@@ -82,6 +82,14 @@ class Transform {
 
   bool IsChildOf(const Transform* other) const;
 
+  // Differs from any earlier reading once the world matrix may have changed
+  // since that reading, if the matrix was computed (localToWorldMatrix) when
+  // it was read: a cache of something derived from the world pose compares
+  // this one number instead of walking the parent chain.
+  uint32_t worldStamp() const { return worldStamp_; }
+  // Whether the world matrix is computed and up to date (its ancestors' too).
+  bool worldMatrixCurrent() const { return !worldDirty_; }
+
   // Grows with every change of any transform or of the hierarchy, so caches of
   // world placements (the physics queries) can tell whether anything moved.
   static uint64_t changeCount() { return changeCount_; }
@@ -93,6 +101,7 @@ class Transform {
   void Changed() {
     ++changeCount_;
     if (!worldDirty_) MarkWorldDirty();
+    else ++worldStamp_;
   }
   // Marks this subtree stale. A stale transform's descendants are always stale
   // too, so the walk stops at the first one already marked.
@@ -100,6 +109,7 @@ class Transform {
   static inline uint64_t changeCount_ = 0;
   static std::vector<GameObject*>& Siblings(GameObject* object);
   GameObject* owner_;
+  uint32_t worldStamp_ = 0;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

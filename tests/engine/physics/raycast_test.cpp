@@ -1,30 +1,9 @@
 // Ray queries: the column query, sorting, face normals, masks, triggers, and
-// colliders moved since the last step. Allocation is counted through the
-// replaced global operator new below (it serves the whole test binary, and
-// reports to AllocCounter for the steady-frame guard).
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// colliders moved since the last step. Allocation is counted by the
+// engine's counting operator new, which this binary links.
 #include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "physics_fixture.h"
-
-// The replacement pairs malloc with free on purpose; GCC cannot see that once it inlines them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  engine::AllocCounter::Note();
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace physics_test {
 namespace {
@@ -38,11 +17,11 @@ TEST_F(PhysicsTest, ColumnRayKeepsTheNearestSixteenSortedWithoutAllocating) {
   StepFrame();
 
   RaycastHit hits[kColumnCapacity];
-  const long before = g_allocations.load();
+  const uint64_t before = engine::AllocCounter::Count();
   const int count = world().RaycastAll({3, -5, 7}, math::kUp, 10, hits, kColumnCapacity);
-  const long allocations = g_allocations.load() - before;
+  const uint64_t allocations = engine::AllocCounter::Count() - before;
 
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(allocations, 0u);
   ASSERT_EQ(count, kColumnCapacity);
   for (int i = 0; i < count; ++i) {
     EXPECT_EQ(hits[i].collider->gameObject()->name(), "layer" + std::to_string(i));

@@ -2,9 +2,8 @@
 // trigger tiles (contacts begin and end every step), another crosses empty
 // ground (grid cells come and go), tweens chain from their completions,
 // routines wait, nest and toggle objects, and debris is destroyed late. Counted through
-// AllocCounter by a replaced global operator new, after a warm-up in which
-// the buffers grow to their working size. The binary's operator new is the
-// one in raycast_test.cpp.
+// AllocCounter by the engine's counting operator new, after a warm-up in
+// which the buffers grow to their working size.
 #include <gtest/gtest.h>
 
 #include <vector>

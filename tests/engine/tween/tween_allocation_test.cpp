@@ -1,57 +1,26 @@
 // A steady-state tick allocates nothing: the pools are preallocated and no
-// callback is copied per frame. Counted with a replaced global operator new.
+// callback is copied per frame. Counted by the engine's counting operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstdint>
 #include <vector>
 
+#include "engine/core/alloc_counter.h"
 #include "tween_fixture.h"
-
-// AddressSanitizer brings its own operator new; there the count is skipped.
-#if !defined(__SANITIZE_ADDRESS__)
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC cannot see that our operator new is malloc underneath.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
 
 namespace engine {
 namespace {
 
-#if !defined(__SANITIZE_ADDRESS__)
+// Allocations since construction, as the engine's counting operator new (linked into this binary) reports them.
 class AllocationCount {
  public:
-  AllocationCount() {
-    g_allocations = 0;
-    g_counting = true;
-  }
-  ~AllocationCount() { g_counting = false; }
-  long count() const { return g_allocations.load(); }
+  long count() const { return static_cast<long>(AllocCounter::Count() - start_); }
+
+ private:
+  uint64_t start_ = AllocCounter::Count();
 };
-#else
-struct AllocationCount {
-  long count() const { return 0; }
-};
-#endif
 
 TEST_F(TweenTest, SteadyStateTickDoesNotAllocate) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer owns operator new; counted in the plain build";
-#endif
   Tweens().SetCapacity(2000, 200);
   std::vector<GameObject*> objects;
   int completions = 0, sequenceCallbacks = 0;

@@ -1,4 +1,5 @@
-// The replaced global operator new of the session tests (see alloc_probe.h).
+// The session tests' allocation probe (see alloc_probe.h): an observer of the
+// engine's counting operator new, which this binary links.
 #include "alloc_probe.h"
 
 #include <dlfcn.h>
@@ -8,8 +9,8 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
+
+#include "engine/core/alloc_counter.h"
 
 namespace session_test {
 namespace {
@@ -26,7 +27,7 @@ std::array<Stack, AllocProbe::kStacksKept> gStacks;
 std::atomic<size_t> gKept{0};
 std::atomic<uint64_t> gStackBase{0};
 
-void Note() {
+void Note(std::size_t) {
   if (!tArmed || tInside) return;
   tInside = true;
   const uint64_t n = gCount.fetch_add(1, std::memory_order_relaxed) - gStackBase.load(std::memory_order_relaxed);
@@ -36,25 +37,6 @@ void Note() {
     gKept.store(n + 1, std::memory_order_relaxed);
   }
   tInside = false;
-}
-
-void* Allocate(std::size_t size) {
-  Note();
-  if (size == 0) size = 1;
-  for (;;) {
-    if (void* p = std::malloc(size)) return p;
-    std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-}
-
-void* AllocateOrNull(std::size_t size) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
 }
 
 }  // namespace
@@ -67,6 +49,7 @@ void AllocProbe::Arm() {
   gKept.store(0);
   gStackBase.store(0);
   tArmed = true;
+  engine::AllocCounter::SetObserver(&Note);
 }
 
 void AllocProbe::KeepStacksFromNow() {
@@ -74,7 +57,10 @@ void AllocProbe::KeepStacksFromNow() {
   gStackBase.store(gCount.load());
 }
 
-void AllocProbe::Disarm() { tArmed = false; }
+void AllocProbe::Disarm() {
+  tArmed = false;
+  engine::AllocCounter::SetObserver(nullptr);
+}
 
 uint64_t AllocProbe::Count() { return gCount.load(); }
 
@@ -102,17 +88,3 @@ std::string AllocProbe::Stacks(size_t most) {
 }
 
 }  // namespace session_test
-
-// The replacements pair malloc with free themselves; GCC cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) { return session_test::Allocate(size); }
-void* operator new[](std::size_t size) { return session_test::Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return session_test::AllocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return session_test::AllocateOrNull(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

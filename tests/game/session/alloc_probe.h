@@ -1,6 +1,6 @@
-// AllocProbe: this test binary's replaced global operator new counts the
-// allocations the armed thread makes, and keeps the call stacks of the first
-// few, so a test can tell how many a stretch of frames made and where.
+// AllocProbe: counts the allocations the armed thread makes (told by the
+// engine's counting operator new) and keeps the call stacks of the first few,
+// so a test can tell how many a stretch of frames made and where.
 #pragma once
 
 #include <cstddef>
