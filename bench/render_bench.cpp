@@ -3,16 +3,18 @@
 // shadowing sun. Reports frame time and draw calls. BM_RenderTileWindowGl runs
 // the default settings (the frame-time aim is 16.7 ms under llvmpipe with
 // LP_NUM_THREADS=2); BM_RenderTileWindowGlScale/N draws the world at N percent
-// of the screen. BM_ShadowPass/0 draws every shadow caster every frame (the
-// old pass), /1 keeps the still ones in the cached static map and draws only
-// the moving ones; the camera glides and a few cubes hop as in play. Set DD_BENCH_SCREENSHOT to a file name to keep a picture of
-// the benchmark frame.
+// of the screen. BM_ShadowPass compares shadow passes while the camera glides
+// and a few cubes hop as in play: /0 draws every caster every frame into a
+// map over the whole square around the focus, /1 keeps the still casters in
+// the cached static map and draws only the moving ones, /2 (the default) draws
+// every caster into a map fitted to what the camera sees of that square, with
+// texels of the same size. Set DD_BENCH_SCREENSHOT to a file name to keep a
+// picture of the benchmark frame; DD_ASSETS_DIR reads another assets folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <memory>
 #include <vector>
@@ -73,13 +75,15 @@ void BuildWindow(Scene& scene) {
 // off, a positive value sets the map's size, a negative one keeps the default.
 // shadowCache < 0 keeps the default; 0 or 1 turns the static caster cache off
 // or on, and makes the scene move: the camera glides forward at a hop a second
-// and five cubes move every frame.
-void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int shadowMap = -1, int shadowCache = -1) {
+// and five cubes move every frame. shadowFit 0 or 1 turns the map's fit to the
+// view off or on; < 0 keeps the default.
+void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int shadowMap = -1, int shadowCache = -1,
+                  int shadowFit = -1) {
   Log::SetLevel(LogLevel::Warning);
-  // The benchmark runs from the build folder; the assets sit next to this source.
+  // The build names the assets folder: a path relative to this source breaks
+  // when the compiler is handed relative paths (ccache's base folder).
   const char* assets = std::getenv("DD_ASSETS_DIR");
-  RenderAssets::SetRoot(assets ? std::string(assets)
-                               : (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets").string());
+  RenderAssets::SetRoot(assets ? std::string(assets) : std::string(DD_ASSETS_DIR));
   Window window;
   if (gl) {
     WindowSettings settings;
@@ -100,6 +104,7 @@ void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int s
     Renderer::Main().settings().staticShadowCache = shadowCache == 1;
     Renderer::Main().settings().shadowWindowStep = shadowCache == 1 ? 2.0f : 0.0f;
   }
+  if (shadowFit >= 0) Renderer::Main().settings().shadowFitToView = shadowFit == 1;
   {
     Scene scene;
     Scene::SetActive(&scene);
@@ -152,7 +157,8 @@ void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int s
       state.counters["static_casters"] = stats.staticShadowCasters;
       state.counters["dynamic_casters_mean"] = static_cast<double>(dynamicCasters) / frame;
       state.counters["static_rebuild_share"] = static_cast<double>(rebuilds) / frame;
-      state.counters["shadow_map"] = stats.shadowMapSize;
+      state.counters["shadow_map_width"] = stats.shadowMapWidth;
+      state.counters["shadow_map_height"] = stats.shadowMapHeight;
     }
     state.counters["frame_ms"] = state.iterations() ? seconds * 1e3 / static_cast<double>(state.iterations()) : 0.0;
     if (const char* shot = std::getenv("DD_BENCH_SCREENSHOT"); shot && gl) Renderer::Main().CaptureScreenshot(shot);
@@ -174,10 +180,13 @@ void BM_RenderTileWindowGlShadows(benchmark::State& state) {
   RenderWindow(state, true, 0, static_cast<int>(state.range(0)));
 }
 
-// The shadow pass before and after the static caster cache, in a moving scene.
-void BM_ShadowPass(benchmark::State& state) { RenderWindow(state, true, 0, -1, static_cast<int>(state.range(0))); }
+// Shadow passes in a moving scene: the whole square, the static caster cache, the fitted map.
+void BM_ShadowPass(benchmark::State& state) {
+  const int mode = static_cast<int>(state.range(0));
+  RenderWindow(state, true, 0, -1, mode == 1 ? 1 : 0, mode == 2 ? 1 : 0);
+}
 
-BENCHMARK(BM_ShadowPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShadowPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlShadows)->Arg(0)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlScale)->Arg(100)->Arg(75)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -43,6 +43,43 @@ struct NameHash {
   size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
+// GL objects by the key of the engine object they were made from, in one
+// sorted array: a lookup is a binary search, and adding an entry allocates
+// nothing until the room reserved up front is used up (evicted entries give
+// theirs back). A reference to an entry lasts until the next FindOrAdd.
+template <class T>
+class KeyedTable {
+ public:
+  explicit KeyedTable(size_t room) { entries_.reserve(room); }
+  // The entry of `key`, and whether it was added just now (value-initialised).
+  std::pair<T&, bool> FindOrAdd(uint64_t key) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const Entry& e, uint64_t k) { return e.first < k; });
+    if (it != entries_.end() && it->first == key) return {it->second, false};
+    it = entries_.insert(it, Entry{key, T{}});
+    return {it->second, true};
+  }
+  void Erase(uint64_t key) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                               [](const Entry& e, uint64_t k) { return e.first < k; });
+    if (it != entries_.end() && it->first == key) entries_.erase(it);
+  }
+  // Drops the entries `dead(key, value)` answers true for (it frees their GL objects).
+  template <class Dead>
+  void EraseIf(Dead dead) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](Entry& e) { return dead(e.first, e.second); }),
+                   entries_.end());
+  }
+  template <class Visit>
+  void ForEach(Visit visit) {
+    for (Entry& e : entries_) visit(e.second);
+  }
+
+ private:
+  using Entry = std::pair<uint64_t, T>;
+  std::vector<Entry> entries_;
+};
+
 struct Program {
   GLuint id = 0;
   std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> locations;
@@ -93,7 +130,7 @@ class GlBackend final : public RenderBackend {
 
   const char* name() const override { return gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3"; }
   void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) override;
-  void BeginShadowPass(int mapSize, ShadowPass kind = ShadowPass::Full) override;
+  void BeginShadowPass(int width, int height, ShadowPass kind = ShadowPass::Full) override;
   void UseStaticShadowMap() override;
   void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                          const Mat4& lightViewProjection) override;
@@ -123,7 +160,7 @@ class GlBackend final : public RenderBackend {
   // `depth`: another target's depth buffer of the same size to draw with, or 0
   // for one of its own; none at all without `withDepth`.
   bool MakeColorTarget(Target& target, int width, int height, GLuint depth = 0, bool withDepth = true);
-  bool MakeShadowTarget(Target& target, int size);
+  bool MakeShadowTarget(Target& target, int width, int height);
   void DeleteTarget(Target& target);
   Target& TargetFor(const RenderTexture& texture);
   // Copies instances into this frame's part of the instance ring; their byte offset.
@@ -142,10 +179,21 @@ class GlBackend final : public RenderBackend {
   Program shadow_, ui_, post_, stretch_;
   Program* current_ = nullptr;
   uint64_t passSerial_ = 0;
-  std::unordered_map<uint64_t, GpuMesh> meshes_;
-  std::unordered_map<uint64_t, GpuMesh> plainMeshes_;
-  std::unordered_map<uint64_t, GpuMesh> depthMeshes_;
-  std::unordered_map<uint64_t, GpuTexture> textures_;
+  // Room for more models and images than the game loads, so none of them costs an allocation.
+  KeyedTable<GpuMesh> meshes_{2048};
+  KeyedTable<GpuMesh> plainMeshes_{64};
+  KeyedTable<GpuMesh> depthMeshes_{2048};
+  KeyedTable<GpuTexture> textures_{512};
+  // Scratch of the depth meshes' corner welding and of image uploads, kept
+  // between uses; they grow only for a mesh or image larger than any before.
+  struct Corner {
+    Vec3 position;
+    uint32_t vertex;
+  };
+  std::vector<Corner> corners_;
+  std::vector<uint32_t> cornerOf_;  // by vertex: its welded corner
+  std::vector<Vec3> weldedPositions_;
+  std::vector<uint32_t> weldedIndices_;
   std::unordered_map<uint64_t, Target> targets_;
   Target world_, screen_, scratch_, shadowMap_;
   Target staticShadowMap_;     // casters that stand still, redrawn only when they or the window change
@@ -180,12 +228,12 @@ class GlBackend final : public RenderBackend {
 GlBackend::~GlBackend() {
   if (!shadow_.id) return;
   for (auto* cache : {&meshes_, &plainMeshes_, &depthMeshes_})
-    for (auto& [key, m] : *cache) {
+    cache->ForEach([this](GpuMesh& m) {
       gl.DeleteVertexArrays(1, &m.vao);
       gl.DeleteBuffers(1, &m.vbo);
       gl.DeleteBuffers(1, &m.ibo);
-    }
-  for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
+    });
+  textures_.ForEach([this](GpuTexture& t) { gl.DeleteTextures(1, &t.id); });
   for (auto& [key, t] : targets_) DeleteTarget(t);
   DeleteTarget(world_);
   DeleteTarget(screen_);
@@ -291,7 +339,7 @@ bool GlBackend::Start() {
                           {{-1, 1, 0}, {0, 0, 1}, {0, 1}, -1}};
     rectangle.indices = {0, 1, 2, 0, 2, 3};
     rectangle_ = MeshFor(rectangle, false);
-    plainMeshes_.erase(KeyOf(rectangle));  // kept here, not in the cache of live meshes
+    plainMeshes_.Erase(KeyOf(rectangle));  // kept here, not in the cache of live meshes
   }
 
   for (InstanceRing& r : instanceRing_) gl.GenBuffers(1, &r.buffer);
@@ -317,7 +365,7 @@ bool GlBackend::Start() {
   gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
   gl.BindVertexArray(0);
 
-  if (!MakeShadowTarget(shadowMap_, 16)) return false;
+  if (!MakeShadowTarget(shadowMap_, 16, 16)) return false;
   sampledShadow_ = shadowMap_.depth;
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR) {
@@ -373,12 +421,17 @@ bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint de
   return true;
 }
 
-bool GlBackend::MakeShadowTarget(Target& target, int size) {
+bool GlBackend::MakeShadowTarget(Target& target, int width, int height) {
   DeleteTarget(target);
-  target.width = target.height = size;
+  target.width = width;
+  target.height = height;
   gl.GenTextures(1, &target.depth);
   gl.BindTexture(GL_TEXTURE_2D, target.depth);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // 16 bits: the light's depth range is about 120 units, so a step is under
+  // 2 mm against a compare bias of 17 cm, and half the bytes to clear, write
+  // and read in every lookup.
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -412,8 +465,7 @@ Target& GlBackend::TargetFor(const RenderTexture& texture) {
 
 GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   auto& cache = instanced ? meshes_ : plainMeshes_;
-  auto [it, added] = cache.try_emplace(KeyOf(mesh));
-  GpuMesh& m = it->second;
+  auto [m, added] = cache.FindOrAdd(KeyOf(mesh));
   if (!added) return m;
   gl.GenVertexArrays(1, &m.vao);
   gl.GenBuffers(1, &m.vbo);
@@ -459,31 +511,31 @@ void GlBackend::SetInstanceAttributes(bool tint, GLuint buffer, size_t offset) {
 }
 
 GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
-  auto [it, added] = depthMeshes_.try_emplace(KeyOf(mesh));
-  GpuMesh& m = it->second;
+  auto [m, added] = depthMeshes_.FindOrAdd(KeyOf(mesh));
   if (!added) return m;
   // Depth needs positions only. Voxel faces carry their own normals, so a box
   // has 24 vertices where 8 corners do: welding the corners cuts the vertex
-  // work of the shadow pass to about a third.
-  struct PositionHash {
-    size_t operator()(const Vec3& p) const {
-      uint32_t bits[3];
-      std::memcpy(bits, &p, sizeof(bits));
-      return (static_cast<size_t>(bits[0]) * 73856093u) ^ (static_cast<size_t>(bits[1]) * 19349663u) ^
-             (static_cast<size_t>(bits[2]) * 83492791u);
-    }
-  };
-  std::unordered_map<Vec3, uint32_t, PositionHash> corner;
-  std::vector<Vec3> positions;
-  std::vector<uint32_t> indices;
-  indices.reserve(mesh.indices.size());
-  for (uint32_t index : mesh.indices) {
-    if (index >= mesh.vertices.size()) continue;
-    const Vec3& p = mesh.vertices[index].position;
-    auto [found, fresh] = corner.try_emplace(p, static_cast<uint32_t>(positions.size()));
-    if (fresh) positions.push_back(p);
-    indices.push_back(found->second);
+  // work of the shadow pass to about a third. Sorting the vertices by
+  // position puts the ones sharing a corner next to each other.
+  corners_.clear();
+  for (uint32_t v = 0; v < mesh.vertices.size(); ++v) corners_.push_back({mesh.vertices[v].position, v});
+  std::sort(corners_.begin(), corners_.end(), [](const Corner& a, const Corner& b) {
+    if (a.position.x != b.position.x) return a.position.x < b.position.x;
+    if (a.position.y != b.position.y) return a.position.y < b.position.y;
+    if (a.position.z != b.position.z) return a.position.z < b.position.z;
+    return a.vertex < b.vertex;
+  });
+  std::vector<Vec3>& positions = weldedPositions_;
+  std::vector<uint32_t>& indices = weldedIndices_;
+  positions.clear();
+  indices.clear();
+  cornerOf_.resize(mesh.vertices.size());
+  for (size_t i = 0; i < corners_.size(); ++i) {
+    if (i == 0 || corners_[i].position != corners_[i - 1].position) positions.push_back(corners_[i].position);
+    cornerOf_[corners_[i].vertex] = static_cast<uint32_t>(positions.size() - 1);
   }
+  for (uint32_t index : mesh.indices)
+    if (index < mesh.vertices.size()) indices.push_back(cornerOf_[index]);
   indices.resize(indices.size() / 3 * 3);
   gl.GenVertexArrays(1, &m.vao);
   gl.GenBuffers(1, &m.vbo);
@@ -505,7 +557,7 @@ GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
 
 GLuint GlBackend::TextureFor(const Image* image) {
   if (!image || image->width() <= 0 || image->height() <= 0) return white_;
-  GpuTexture& t = textures_[KeyOf(*image)];
+  GpuTexture& t = textures_.FindOrAdd(KeyOf(*image)).first;
   if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter) return t.id;
   if (!t.id) gl.GenTextures(1, &t.id);
   gl.BindTexture(GL_TEXTURE_2D, t.id);
@@ -565,24 +617,18 @@ size_t GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
 void GlBackend::Evict() {
   // Meshes, images and targets that were destroyed: free their GL objects now and then.
   for (auto* cache : {&meshes_, &plainMeshes_, &depthMeshes_})
-    for (auto it = cache->begin(); it != cache->end();) {
-      if (KeyAlive(it->first)) {
-        ++it;
-        continue;
-      }
-      gl.DeleteVertexArrays(1, &it->second.vao);
-      gl.DeleteBuffers(1, &it->second.vbo);
-      gl.DeleteBuffers(1, &it->second.ibo);
-      it = cache->erase(it);
-    }
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    if (KeyAlive(it->first)) {
-      ++it;
-    } else {
-      gl.DeleteTextures(1, &it->second.id);
-      it = textures_.erase(it);
-    }
-  }
+    cache->EraseIf([this](uint64_t key, GpuMesh& m) {
+      if (KeyAlive(key)) return false;
+      gl.DeleteVertexArrays(1, &m.vao);
+      gl.DeleteBuffers(1, &m.vbo);
+      gl.DeleteBuffers(1, &m.ibo);
+      return true;
+    });
+  textures_.EraseIf([this](uint64_t key, GpuTexture& t) {
+    if (KeyAlive(key)) return false;
+    gl.DeleteTextures(1, &t.id);
+    return true;
+  });
   for (auto it = targets_.begin(); it != targets_.end();) {
     if (KeyAlive(it->first)) {
       ++it;
@@ -623,31 +669,32 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth
   if (clear) gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GlBackend::BeginShadowPass(int mapSize, ShadowPass kind) {
+void GlBackend::BeginShadowPass(int width, int height, ShadowPass kind) {
   Target& target = kind == ShadowPass::Static ? staticShadowMap_ : shadowMap_;
-  if (target.width != mapSize) MakeShadowTarget(target, mapSize);
-  const int size = target.width;
+  width = std::max(4, width);
+  height = std::max(4, height);
+  if (target.width != width || target.height != height) MakeShadowTarget(target, width, height);
   gl.Disable(GL_SCISSOR_TEST);
   gl.DepthMask(GL_TRUE);
-  if (kind == ShadowPass::Dynamic && staticShadowMap_.width == size) {
+  if (kind == ShadowPass::Dynamic && staticShadowMap_.width == width && staticShadowMap_.height == height) {
     // The still casters' depth as the cached map holds it; the moving ones go on top.
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowMap_.fbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
-    gl.BlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   } else {
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
   }
   sampledShadow_ = target.depth;
-  gl.Viewport(0, 0, size, size);
+  gl.Viewport(0, 0, width, height);
   gl.Disable(GL_BLEND);
   gl.Enable(GL_DEPTH_TEST);
   gl.DepthFunc(GL_LEQUAL);
   // Casters stay off the outermost texels, which clamp-to-edge hands to every
   // receiver outside the map: those read as lit without a test per fragment.
   gl.Enable(GL_SCISSOR_TEST);
-  gl.Scissor(1, 1, size - 2, size - 2);
+  gl.Scissor(1, 1, width - 2, height - 2);
   // Back faces into the map: lit faces then never shadow themselves.
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_FRONT);

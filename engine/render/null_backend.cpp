@@ -30,7 +30,9 @@ void NullBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWid
   worldHeight_ = worldHeight;
 }
 
-void NullBackend::BeginShadowPass(int /*mapSize*/, ShadowPass kind) {
+void NullBackend::BeginShadowPass(int width, int height, ShadowPass kind) {
+  shadowWidth_ = width;
+  shadowHeight_ = height;
   shadowPass_ = kind;
   sampledShadow_ = kind;
   if (kind == ShadowPass::Static) ++staticShadowBuilds_;
@@ -58,6 +60,7 @@ void NullBackend::Record(Kind kind, std::string_view mesh, std::string_view mate
 void NullBackend::BeginCameraPass(const CameraPass& pass) {
   pass_ = pass;
   inPass_ = true;
+  if (pass.lighting.shadows) shadowViewProjection_ = pass.lighting.shadowViewProjection;
   if (pass.clear == ClearFlags::SolidColor) {
     if (pass.target) textureColors_[Key(*pass.target)] = pass.clearColor;
     else frameScreenColor_ = pass.clearColor;

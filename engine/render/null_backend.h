@@ -27,7 +27,7 @@ class NullBackend : public RenderBackend {
 
   const char* name() const override { return "null"; }
   void BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) override;
-  void BeginShadowPass(int mapSize, ShadowPass kind = ShadowPass::Full) override;
+  void BeginShadowPass(int width, int height, ShadowPass kind = ShadowPass::Full) override;
   void UseStaticShadowMap() override { sampledShadow_ = ShadowPass::Static; }
   void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                          const Mat4& lightViewProjection) override;
@@ -50,6 +50,11 @@ class NullBackend : public RenderBackend {
   // frame's lit draws sample (Full and Dynamic: the live one).
   size_t staticShadowBuilds() const { return staticShadowBuilds_; }
   ShadowPass sampledShadowMap() const { return sampledShadow_; }
+  // The size of the last shadow pass's map, and where the last camera pass
+  // with shadows looked its receivers up in it (world to the map's clip space).
+  int shadowMapWidth() const { return shadowWidth_; }
+  int shadowMapHeight() const { return shadowHeight_; }
+  const Mat4& shadowViewProjection() const { return shadowViewProjection_; }
 
  private:
   // Records are overwritten in place from frame to frame, so their name
@@ -68,6 +73,8 @@ class NullBackend : public RenderBackend {
   size_t frames_ = 0;
   size_t staticShadowBuilds_ = 0;
   ShadowPass shadowPass_ = ShadowPass::Full;
+  int shadowWidth_ = 0, shadowHeight_ = 0;
+  Mat4 shadowViewProjection_{1.0f};
   ShadowPass sampledShadow_ = ShadowPass::Full;
 };
 

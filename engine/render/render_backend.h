@@ -81,7 +81,8 @@ class RenderBackend {
   // then sample the map the last pass drew; UseStaticShadowMap makes them
   // sample the cached one as it is (a frame with nothing moving).
   enum class ShadowPass : uint8_t { Full, Static, Dynamic };
-  virtual void BeginShadowPass(int mapSize, ShadowPass kind = ShadowPass::Full) = 0;
+  // The map is `width` x `height` texels.
+  virtual void BeginShadowPass(int width, int height, ShadowPass kind = ShadowPass::Full) = 0;
   virtual void UseStaticShadowMap() = 0;
   virtual void DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                                  const Mat4& lightViewProjection) = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <tuple>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -90,6 +92,57 @@ Mat4 ViewFrom(const Vec3& position, const Quat& rotation) {
   return glm::scale(Mat4(1.0f), Vec3(1, 1, -1)) * glm::inverse(world);
 }
 
+// The light-space (x, y of `lightView`) bounds of what `camera` sees between
+// two world heights: the camera's frustum cut by that slab is a convex body
+// whose corners are the frustum's own corners inside the slab and the points
+// where its edges cross the slab's planes. False when the camera sees nothing
+// of the slab.
+bool SeenBetweenHeights(const Camera& camera, const Mat4& lightView, float bottom, float top, Vec2& low,
+                        Vec2& high) {
+  if (!(bottom < top)) return false;
+  const Mat4 toWorld = glm::inverse(camera.ViewProjectionMatrix());
+  Vec3 corners[8];
+  for (int i = 0; i < 8; ++i) {
+    const Vec4 p = toWorld * Vec4(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f, 1.0f);
+    if (!(std::abs(p.w) > 1e-12f)) return false;
+    corners[i] = Vec3(p) / p.w;
+  }
+  low = Vec2(std::numeric_limits<float>::max());
+  high = Vec2(std::numeric_limits<float>::lowest());
+  bool any = false;
+  auto add = [&](const Vec3& p) {
+    const Vec2 q(lightView * Vec4(p, 1.0f));
+    low = glm::min(low, q);
+    high = glm::max(high, q);
+    any = true;
+  };
+  for (const Vec3& c : corners)
+    if (c.y >= bottom && c.y <= top) add(c);
+  // Corners differing in one bit of their index share an edge.
+  for (int a = 0; a < 8; ++a)
+    for (int bit = 1; bit < 8; bit <<= 1) {
+      const int b = a | bit;
+      if (b == a) continue;
+      for (const float level : {bottom, top}) {
+        const float da = corners[a].y - level, db = corners[b].y - level;
+        if ((da < 0) != (db < 0) && da != db) add(glm::mix(corners[a], corners[b], da / (da - db)));
+      }
+    }
+  return any && std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(high.x) && std::isfinite(high.y);
+}
+
+// Texels of a fitted map along one side: whole steps of 32 up to the square's
+// own size, kept as they are while they still hold what is needed without
+// wasting more than a step, so the map is not made again every frame.
+int FittedMapExtent(int needed, int current, int square) {
+  constexpr int kStep = 32;
+  needed = std::max(needed, 4);
+  int rounded = (needed + kStep - 1) / kStep * kStep;
+  if (rounded > square) rounded = std::max(needed, square);
+  if (current >= needed && current <= std::min(rounded + kStep, square)) return current;
+  return rounded;
+}
+
 }  // namespace
 
 Renderer& Renderer::Main() {
@@ -109,6 +162,7 @@ bool Renderer::Init(Window* window) {
   hasFrame_ = false;
   staticBuild_ = 0;
   hasShadowCenter_ = false;
+  shadowMapWidth_ = shadowMapHeight_ = 0;
   warnedRenderScale_ = false;
   RefreshScreenSize();
   Log::Info(std::string("Renderer: ") + backend_->name() + " backend, " + std::to_string(drawableWidth_) + "x" +
@@ -122,6 +176,7 @@ bool Renderer::InitNull(int width, int height) {
   hasFrame_ = false;
   staticBuild_ = 0;
   hasShadowCenter_ = false;
+  shadowMapWidth_ = shadowMapHeight_ = 0;
   warnedRenderScale_ = false;
   SetScreenSize(width, height);
   return true;
@@ -133,6 +188,7 @@ void Renderer::Shutdown() {
   hasFrame_ = false;
   staticBuild_ = 0;
   hasShadowCenter_ = false;
+  shadowMapWidth_ = shadowMapHeight_ = 0;
   staticScene_ = nullptr;
   warnedUninitialised_ = false;
   warnedRenderScale_ = false;
@@ -314,9 +370,10 @@ SceneLighting Renderer::Lighting(const Scene* scene, const Camera* shadowCamera,
   const int baseSize = std::max(16, settings_.shadowMapSize);
   Vec3 center = focus;
   float halfSide = radius;
-  shadowMapSize_ = baseSize;
+  int squareSize = baseSize;
   const float step = settings_.shadowWindowStep;
-  if (step > 0 && std::isfinite(step)) {
+  const bool stepped = step > 0 && std::isfinite(step);
+  if (stepped) {
     // The window's centre sits on a grid of `step` in light space and moves
     // only once the focus is three quarters of a step away from it, so a
     // camera swaying over a grid line does not move it back and forth.
@@ -335,13 +392,48 @@ SceneLighting Renderer::Lighting(const Scene* scene, const Camera* shadowCamera,
     // The focus may be up to 0.75 step off the centre: widen the square by
     // that, and the map by as many texels, so the texels keep their size.
     halfSide = radius + 0.75f * step;
-    shadowMapSize_ = static_cast<int>(std::lround(static_cast<float>(baseSize) * halfSide / radius));
+    squareSize = static_cast<int>(std::lround(static_cast<float>(baseSize) * halfSide / radius));
   }
   const float back = halfSide * 3.0f + 20.0f;
+  const float nearPlane = 0.1f, farPlane = back + halfSide * 3.0f;
   const Mat4 view = ViewFrom(center - dir * back, rotation);
-  Mat4 projection = glm::ortho(-halfSide, halfSide, -halfSide, halfSide, 0.1f, back + halfSide * 3.0f);
+  Vec2 seenLow, seenHigh;
+  if (settings_.shadowFitToView && !(stepped && settings_.staticShadowCache) &&
+      SeenBetweenHeights(*shadowCamera, view, settings_.shadowReceiverBottom, settings_.shadowReceiverTop, seenLow,
+                         seenHigh)) {
+    // Texels as large as the square's, on a grid fixed to the world (so
+    // shadows do not shimmer as the camera glides), over what the camera sees
+    // of the square and a few texels more: the filter reads one beyond, and
+    // the map's outermost texels stay empty.
+    const float texel = 2.0f * halfSide / static_cast<float>(squareSize);
+    const Vec2 anchor(view * Vec4(0, 0, 0, 1));
+    const Vec2 low = glm::max(seenLow - 3.0f * texel, Vec2(-halfSide));
+    const Vec2 high = glm::min(seenHigh + 3.0f * texel, Vec2(halfSide));
+    if (low.x < high.x && low.y < high.y) {
+      const Vec2 first = glm::floor((low - anchor) / texel);
+      const Vec2 last = glm::ceil((high - anchor) / texel);
+      // The grid may add a texel over the square's own size: not worth a larger map.
+      const int needWidth = std::min(static_cast<int>(last.x - first.x), squareSize);
+      const int needHeight = std::min(static_cast<int>(last.y - first.y), squareSize);
+      shadowMapWidth_ = FittedMapExtent(needWidth, shadowMapWidth_, squareSize);
+      shadowMapHeight_ = FittedMapExtent(needHeight, shadowMapHeight_, squareSize);
+      // A map larger than needed spreads its spare texels on both sides.
+      const Vec2 start = anchor + (first - glm::floor(Vec2(static_cast<float>(shadowMapWidth_ - needWidth),
+                                                          static_cast<float>(shadowMapHeight_ - needHeight)) *
+                                                     0.5f)) *
+                                      texel;
+      const Vec2 end = start + Vec2(static_cast<float>(shadowMapWidth_), static_cast<float>(shadowMapHeight_)) * texel;
+      lightViewProj = glm::ortho(start.x, end.x, start.y, end.y, nearPlane, farPlane) * view;
+      lighting.shadows = true;
+      lighting.shadowViewProjection = lightViewProj;
+      castShadows = true;
+      return lighting;
+    }
+  }
+  shadowMapWidth_ = shadowMapHeight_ = squareSize;
+  Mat4 projection = glm::ortho(-halfSide, halfSide, -halfSide, halfSide, nearPlane, farPlane);
   // Snap to whole texels so shadows do not shimmer while the camera glides.
-  const float half = static_cast<float>(shadowMapSize_) * 0.5f;
+  const float half = static_cast<float>(squareSize) * 0.5f;
   const Vec4 origin = projection * view * Vec4(0, 0, 0, 1) * half;
   const Vec2 offset = (glm::round(Vec2(origin)) - Vec2(origin)) / half;
   projection[3][0] += offset.x;
@@ -383,18 +475,22 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
     --staticCount_;
   };
   ++shadowFrame_;
-  stats_.shadowMapSize = shadowMapSize_;
+  stats_.shadowMapWidth = shadowMapWidth_;
+  stats_.shadowMapHeight = shadowMapHeight_;
 
   // Every renderer that casts this frame, with whether it stood still long
   // enough to belong in the cached map and whether that map holds it.
   const bool cache = settings_.staticShadowCache;
   const uint32_t stillFrames = static_cast<uint32_t>(std::max(1, settings_.shadowStillFrames));
-  bool stale = staticBuild_ == 0 || lightViewProj != staticViewProj_ || shadowMapSize_ != staticMapSize_ ||
+  bool stale = staticBuild_ == 0 || lightViewProj != staticViewProj_ || shadowMapWidth_ != staticMapWidth_ ||
+               shadowMapHeight_ != staticMapHeight_ ||
                focus.cullingMask != staticMask_ || scene != staticScene_;
   size_t mapped = 0, pending = 0;
   // Room for every renderer up front, so a busier frame later in a run does not allocate.
   if (const size_t room = std::max<size_t>(renderers_.size(), 1024); casterEntries_.capacity() < room) {
     casterEntries_.reserve(room * 2);
+    casterOrder_.reserve(room * 2);
+    casterScratch_.reserve(room * 2);
     staticMembers_.reserve(room * 2);
     memberSeen_.reserve(room * 2);
     ghosts_.reserve(room * 2);
@@ -428,7 +524,7 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
     } else if (still && reaches(*mesh, model, false)) {
       ++pending;
     }
-    casterEntries_.push_back({r, mesh, model, still, inMap});
+    casterEntries_.push_back({r, mesh, model, still, inMap, false});
   }
   // Members not seen this frame went away (destroyed, disabled, no longer casting).
   if (cache && mapped != staticCount_)
@@ -436,11 +532,9 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
       if (memberSeen_[slot] != shadowFrame_) addGhost(slot);
 
   if (!cache) {
-    for (auto& [mesh, list] : shadowCasters_) list.clear();
-    for (const CasterEntry& e : casterEntries_)
-      if (reaches(*e.mesh, e.model, true)) shadowCasters_[e.mesh].push_back({e.model, Vec4(1)});
-    backend_->BeginShadowPass(shadowMapSize_, RenderBackend::ShadowPass::Full);
-    DrawCasterLists(shadowCasters_, lightViewProj);
+    for (CasterEntry& e : casterEntries_) e.draw = reaches(*e.mesh, e.model, true);
+    backend_->BeginShadowPass(shadowMapWidth_, shadowMapHeight_, RenderBackend::ShadowPass::Full);
+    DrawMarkedCasters(lightViewProj, true);
     backend_->EndShadowPass();
     staticBuild_ = 0;
     return;
@@ -456,61 +550,74 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
     static uint64_t builds = 0;  // shared by every renderer, so a caster never matches another's build
     staticBuild_ = ++builds;
     staticViewProj_ = lightViewProj;
-    staticMapSize_ = shadowMapSize_;
+    staticMapWidth_ = shadowMapWidth_;
+    staticMapHeight_ = shadowMapHeight_;
     staticMask_ = focus.cullingMask;
     staticScene_ = scene;
     staticCount_ = 0;
     staticMembers_.clear();
     ghosts_.clear();
-    for (auto& [mesh, list] : staticCasters_) list.clear();
     for (CasterEntry& e : casterEntries_) {
-      e.mapped = false;
+      e.mapped = e.draw = false;
       if (!e.still) continue;
       StaticMember member;
       WorldSphere(*e.mesh, e.model, member.center, member.radius);
       if (!frustum.SphereVisible(member.center, member.radius)) continue;
-      e.mapped = true;
+      e.mapped = e.draw = true;
       e.renderer->staticShadowBuild_ = staticBuild_;
       e.renderer->staticShadowSlot_ = static_cast<uint32_t>(staticMembers_.size());
       staticMembers_.push_back(member);
-      staticCasters_[e.mesh].push_back({e.model, Vec4(1)});
       ++staticCount_;
     }
     memberSeen_.assign(staticMembers_.size(), shadowFrame_);
     if (staticCount_ > 0) {
-      backend_->BeginShadowPass(shadowMapSize_, RenderBackend::ShadowPass::Static);
-      DrawCasterLists(staticCasters_, lightViewProj);
+      backend_->BeginShadowPass(shadowMapWidth_, shadowMapHeight_, RenderBackend::ShadowPass::Static);
+      DrawMarkedCasters(lightViewProj, false);
       backend_->EndShadowPass();
     }
     stats_.staticShadowRebuilt = true;
   }
   stats_.staticShadowCasters = static_cast<int>(staticCount_);
 
-  for (auto& [mesh, list] : shadowCasters_) list.clear();
   bool dynamic = false;
-  for (const CasterEntry& e : casterEntries_) {
-    if (e.mapped || !reaches(*e.mesh, e.model, true)) continue;
-    shadowCasters_[e.mesh].push_back({e.model, Vec4(1)});
-    dynamic = true;
+  for (CasterEntry& e : casterEntries_) {
+    e.draw = !e.mapped && reaches(*e.mesh, e.model, true);
+    dynamic = dynamic || e.draw;
   }
   if (!dynamic && staticCount_ > 0) {
     backend_->UseStaticShadowMap();
     return;
   }
-  backend_->BeginShadowPass(shadowMapSize_,
+  backend_->BeginShadowPass(shadowMapWidth_, shadowMapHeight_,
                             staticCount_ > 0 ? RenderBackend::ShadowPass::Dynamic : RenderBackend::ShadowPass::Full);
-  DrawCasterLists(shadowCasters_, lightViewProj);
+  DrawMarkedCasters(lightViewProj, true);
   backend_->EndShadowPass();
 }
 
-void Renderer::DrawCasterLists(std::unordered_map<const Mesh*, std::vector<InstanceData>>& lists,
-                               const Mat4& lightViewProj) {
-  for (auto& [mesh, instances] : lists) {
-    if (instances.empty()) continue;
-    backend_->DrawShadowCasters(*mesh, instances.data(), instances.size(), lightViewProj);
+void Renderer::DrawMarkedCasters(const Mat4& lightViewProj, bool moving) {
+  // One instanced draw per mesh: the marked casters sorted by mesh into one
+  // list kept between frames, so a mesh seen for the first time costs no
+  // allocation either.
+  casterOrder_.clear();
+  for (uint32_t i = 0; i < casterEntries_.size(); ++i)
+    if (casterEntries_[i].draw) casterOrder_.push_back(i);
+  std::sort(casterOrder_.begin(), casterOrder_.end(), [this](uint32_t a, uint32_t b) {
+    const Mesh* ma = casterEntries_[a].mesh;
+    const Mesh* mb = casterEntries_[b].mesh;
+    return ma != mb ? std::less<const Mesh*>()(ma, mb) : a < b;
+  });
+  casterScratch_.clear();
+  for (uint32_t i : casterOrder_) casterScratch_.push_back({casterEntries_[i].model, Vec4(1)});
+  for (size_t first = 0; first < casterOrder_.size();) {
+    const Mesh* mesh = casterEntries_[casterOrder_[first]].mesh;
+    size_t last = first + 1;
+    while (last < casterOrder_.size() && casterEntries_[casterOrder_[last]].mesh == mesh) ++last;
+    const size_t count = last - first;
+    backend_->DrawShadowCasters(*mesh, casterScratch_.data() + first, count, lightViewProj);
     ++stats_.shadowDrawCalls;
-    if (&lists == &shadowCasters_) stats_.dynamicShadowCasters += static_cast<int>(instances.size());
-    stats_.triangles += static_cast<int64_t>(mesh->triangleCount() * instances.size());
+    if (moving) stats_.dynamicShadowCasters += static_cast<int>(count);
+    stats_.triangles += static_cast<int64_t>(mesh->triangleCount() * count);
+    first = last;
   }
 }
 

@@ -40,7 +40,7 @@ struct RenderStats {
   int staticShadowCasters = 0;   // casters the cached static shadow map holds
   int dynamicShadowCasters = 0;  // casters drawn into the shadow map this frame (all of them without the cache)
   bool staticShadowRebuilt = false;  // the cached map was drawn again this frame
-  int shadowMapSize = 0;         // texels of the map this frame
+  int shadowMapWidth = 0, shadowMapHeight = 0;  // texels of the map this frame
   int worldWidth = 0, worldHeight = 0;  // pixels the screen cameras drew the world at
 };
 
@@ -53,6 +53,14 @@ struct RenderSettings {
   bool shadows = true;
   int shadowMapSize = 1024;       // texels
   float shadowDistance = 16.0f;   // half the side of the square the shadow map covers, units
+  // The map covers only what the camera sees of that square: the ground and
+  // everything up to shadowReceiverTop above it (down to shadowReceiverBottom,
+  // for water and sinking tiles), in a map of as many fewer texels, so each
+  // texel keeps the size the whole square gives it and shadows stay as soft.
+  // Off, or with the still-caster cache (whose window must hold still over
+  // several frames): the whole square.
+  bool shadowFitToView = true;
+  float shadowReceiverBottom = -1.0f, shadowReceiverTop = 2.5f;  // world heights, units
   // Casters that stand still go into a cached map, drawn again only when that
   // set changes or the map's window moves; the moving ones are drawn every
   // frame on a copy of it. Off: every caster every frame. Off by default: in
@@ -146,7 +154,8 @@ class Renderer {
   void WorldSize(int& width, int& height);
   SceneLighting Lighting(const Scene* scene, const Camera* shadowCamera, bool& castShadows, Mat4& lightViewProj);
   void RenderShadows(const Scene* scene, const Camera& focus, const Mat4& lightViewProj, const Vec3& lightDirection);
-  void DrawCasterLists(std::unordered_map<const Mesh*, std::vector<InstanceData>>& lists, const Mat4& lightViewProj);
+  // The casters of this frame marked `draw`; `moving` counts them as drawn every frame.
+  void DrawMarkedCasters(const Mat4& lightViewProj, bool moving);
   void RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting);
 
   std::unique_ptr<RenderBackend> backend_;
@@ -184,8 +193,6 @@ class Renderer {
   static GroupKey KeyOf(const DrawGroup& g) { return {g.mesh, g.material, g.receiveShadows, g.blended}; }
   static constexpr size_t kMaxIdleGroups = 256;  // empty groups kept around before they are dropped
   std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex_;
-  std::unordered_map<const Mesh*, std::vector<InstanceData>> shadowCasters_;
-  std::unordered_map<const Mesh*, std::vector<InstanceData>> staticCasters_;
   // This frame's casters that passed the per-renderer checks (kept between frames).
   struct CasterEntry {
     MeshRenderer* renderer;
@@ -193,12 +200,13 @@ class Renderer {
     Mat4 model;
     bool still;
     bool mapped;  // in the cached static map
+    bool draw;    // drawn by the pass at hand
   };
   std::vector<CasterEntry> casterEntries_;
   // The cached static map: which build, over which window, holding how many casters.
   uint64_t staticBuild_ = 0;  // 0: none (the next frame draws one)
   Mat4 staticViewProj_{0.0f};
-  int staticMapSize_ = 0;
+  int staticMapWidth_ = 0, staticMapHeight_ = 0;
   uint32_t staticMask_ = 0;
   const Scene* staticScene_ = nullptr;
   size_t staticCount_ = 0;  // members still live
@@ -212,11 +220,12 @@ class Renderer {
   std::vector<StaticMember> ghosts_;         // shadows left in the map by members that moved or went away
   uint64_t shadowFrame_ = 0;
   // The shadow window of this frame and its centre in light space (steps apart).
-  int shadowMapSize_ = 0;
+  int shadowMapWidth_ = 0, shadowMapHeight_ = 0;
   bool hasShadowCenter_ = false;
   Vec3 shadowCenter_{0.0f};
   Vec3 shadowLightDir_{0.0f};
-  std::vector<InstanceData> casterScratch_;
+  std::vector<uint32_t> casterOrder_;         // the marked entries by mesh
+  std::vector<InstanceData> casterScratch_;  // their placements in that order
   std::vector<Camera*> cameraOrder_;  // this frame's cameras in drawing order
 };
 
