@@ -55,6 +55,17 @@ class GlRenderTest : public RenderTest {
     return r;
   }
 
+  // A UI quad over the window's top-left `width` x `height` pixels showing an
+  // image the right way up (v = 1 at its top); the caller sets what it shows.
+  UiBatch& ImageQuad(float width, float height, const Color& tint = Color()) {
+    ui.vertices = {{{0, 0}, {0, 1}, tint}, {{width, 0}, {1, 1}, tint}, {{width, height}, {1, 0}, tint},
+                   {{0, height}, {0, 0}, tint}};
+    ui.indices = {0, 1, 2, 0, 2, 3};
+    ui.batches.emplace_back();
+    ui.batches.back().indexCount = 6;
+    return ui.batches.back();
+  }
+
   Window window;
   UiDrawList ui;
 };
@@ -133,12 +144,7 @@ TEST_F(GlRenderTest, RenderTextureCameraCanBeReadBackAndShownInTheUi) {
   screen->backgroundColor = Color(0, 0, 1, 1);
   screen->cullingMask = 0;
   // The picture shown in the top-left 40x20 pixels.
-  ui.vertices = {{{0, 0}, {0, 1}, {}}, {{40, 0}, {1, 1}, {}}, {{40, 20}, {1, 0}, {}}, {{0, 20}, {0, 0}, {}}};
-  ui.indices = {0, 1, 2, 0, 2, 3};
-  UiBatch batch;
-  batch.renderTexture = &picture;
-  batch.indexCount = 6;
-  ui.batches.push_back(batch);
+  ImageQuad(40, 20).renderTexture = &picture;
   const auto image = Frame();
   Image read;
   ASSERT_TRUE(picture.ReadPixels(read));
@@ -177,15 +183,8 @@ TEST_F(GlRenderTest, TallImageIsUploadedWholeAndUpright) {
   };
   for (int y = 0; y < kRows; ++y)
     for (int x = 0; x < 64; ++x) tall.SetPixel(x, y, rowColor(y));
-  const Color white(1, 1, 1, 1);
   // Window pixels run down from the top; v = 1 is the image's first row.
-  ui.vertices = {{{0, 0}, {0, 1}, white}, {{160, 0}, {1, 1}, white}, {{160, 90}, {1, 0}, white},
-                 {{0, 90}, {0, 0}, white}};
-  ui.indices = {0, 1, 2, 0, 2, 3};
-  UiBatch batch;
-  batch.texture = &tall;
-  batch.indexCount = 6;
-  ui.batches.push_back(batch);
+  ImageQuad(160, 90).texture = &tall;
   const auto image = Frame();
   // Which image row a screen pixel shows, read back from its colour.
   auto rowAt = [&](int screenRow) {
