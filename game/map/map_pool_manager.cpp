@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "engine/audio/audio_clips.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/core/time.h"
@@ -13,8 +14,12 @@
 #include "engine/resources/resources.h"
 #include "engine/resources/template.h"
 #include "engine/tween/tween_service.h"
+#include "game/actors/bee.h"
+#include "game/actors/bunny_king.h"
+#include "game/actors/shooter_flower.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/res_keeper.h"
+#include "game/presentation/anim_lib.h"
 
 namespace dapple {
 
@@ -96,6 +101,20 @@ GameObject* MapPoolManager::GetEffect(const std::string& path) {
   return effect;
 }
 
+GameObject* MapPoolManager::GetPooled(std::string_view path) {
+  if (path.empty()) return nullptr;
+  if (!HasPool(path)) {
+    const std::string key(path);
+    AddPool(key, [this, key] { return LoadEffect(key); });
+  }
+  GameObject* effect = Take(*FindPool(path), path, false);
+  if (!effect) return nullptr;
+  systemScratch_.clear();
+  effect->GetComponentsInChildren<engine::ParticleSystem>(systemScratch_, true);
+  for (engine::ParticleSystem* system : systemScratch_) system->Clear();
+  return effect;
+}
+
 void MapPoolManager::ReturnEffectIn(GameObject* effect, float seconds) {
   if (!effect) return;
   auto* timer = effect->GetComponent<PooledEffectReturn>();
@@ -124,6 +143,11 @@ GameObject* MapPoolManager::Get(std::string_view key) {
     engine::Log::Error("MapPoolManager: no pool named '" + std::string(key) + "'");
     return nullptr;
   }
+  return Take(*pool, key, true);
+}
+
+GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn) {
+  Slot* pool = &slot;
   GameObject* o = nullptr;
   for (;;) {
     const bool fresh = pool->Count() == 0;
@@ -131,6 +155,7 @@ GameObject* MapPoolManager::Get(std::string_view key) {
     // A pooled object can vanish while it waits (a scene clear); skip it.
     if (o && !o->destroyRequested()) break;
     if (fresh) {
+      if (!standIn) return nullptr;  // the loader has said why
       // The creator failed (its template is missing; the loader said which).
       // An empty stand-in keeps the map going: the cell just shows nothing.
       engine::Log::Warning("MapPoolManager: pool '" + std::string(key) + "' made no object; using an empty one");
@@ -211,6 +236,7 @@ void MapPoolManager::WarmTemplates() {
   // Only loaded, never built: building would play effects and draw from the
   // run's random source.
   std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
+                                     ShooterFlower::kBulletPath,
                                      "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe",
                                      "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog"};
   // The start arrow, the friends' call for help, boosters and gifts show up
@@ -240,6 +266,18 @@ void MapPoolManager::WarmTemplates() {
   for (const std::string& path : models) {
     if (std::filesystem::exists(engine::RenderAssets::Root() + "/models/" + path + ".json")) (void)engine::Models::Get(path);
   }
+  // Sounds the creatures play by path: the first buzz or shot would
+  // otherwise read and decode its file in the middle of the run.
+  for (const char* clip : {Bee::kBuzzSound, BunnyKing::kHeavyFallSound, ShooterFlower::kShootSound,
+                           ResKeeper::kTreeCutSound}) {
+    for (const std::string& root : engine::AudioClips::SearchRoots()) {
+      const std::string base = root + "/" + clip;
+      if (std::filesystem::exists(base + ".wav") || std::filesystem::exists(base + ".ogg")) {
+        (void)engine::AudioClips::Load(clip);
+        break;
+      }
+    }
+  }
 }
 
 std::vector<std::string> MapPoolManager::EffectPaths() const {
@@ -262,6 +300,14 @@ engine::Routine MapPoolManager::Init() {
   for (const std::string& path : EffectPaths()) {
     if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
     Prewarm(path, kWarmEffects);
+  }
+  if (std::filesystem::exists(engine::Resources::FilePath(AnimLib::kCoinPath, "json"))) {
+    prewarmTaken_.clear();
+    for (int i = 0; i < kWarmCoins; ++i) {
+      if (GameObject* coin = GetPooled(AnimLib::kCoinPath)) prewarmTaken_.push_back(coin);
+    }
+    for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
+    prewarmTaken_.clear();
   }
   struct Pass {
     std::string_view key;

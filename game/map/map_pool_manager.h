@@ -72,11 +72,16 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // under the manager with its particles cleared. Its own removal when played
   // is switched off: ReturnEffectIn hands it back.
   engine::GameObject* GetEffect(const std::string& path);
+  // The same for objects a run makes again and again from a template (coins):
+  // null, with only the loader's line, when the template does not load.
+  engine::GameObject* GetPooled(std::string_view path);
   // Puts an effect from GetEffect back into its pool `seconds` from now.
   void ReturnEffectIn(engine::GameObject* effect, float seconds);
   // Effects kept ready from the start: a burst of deaths in one frame, or a
   // group of friends (each holds one of every cube effect), finds them waiting.
   static constexpr int kWarmEffects = 12;
+  // Coins kept ready: a chest and a flower or two at once.
+  static constexpr int kWarmCoins = 24;
 
   // Gets `count` objects and returns them again, last taken first.
   void Prewarm(std::string_view key, int count);
@@ -112,6 +117,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   using PoolTable = std::unordered_map<std::string, Slot, NameHash, std::equal_to<>>;
 
   void AddPool(const std::string& key, Creator creator);
+  // An object of `pool` made active; a stand-in when its creator fails and
+  // `standIn` is set, else null.
+  engine::GameObject* Take(Slot& pool, std::string_view key, bool standIn);
   Slot* FindPool(std::string_view key);
   const Slot* FindPool(std::string_view key) const;
   engine::GameObject* LoadFloor(const std::string& key);
