@@ -47,6 +47,10 @@ Map::Map()
       unbornCell_(MakeCell(TileType::HOLE)) {
   for (int i = 0; i < 4; ++i) facings[i] = engine::math::AngleAxis(90.0f * static_cast<float>(i), engine::math::kUp);
   activeTiles.reserve(kActiveTileBuckets);
+  // The count is class-wide but belongs to the map being played: a new map
+  // (a scene loaded again) starts from the easy first stages, as the first
+  // map of the process does, instead of the count an earlier map left.
+  generatedStageCount = 0;
 }
 
 Map::~Map() = default;

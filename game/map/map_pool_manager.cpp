@@ -27,6 +27,7 @@ using engine::GameObject;
 using engine::Ref;
 
 namespace {
+constexpr std::string_view kFloorKey = "grass_01";  // the plain floor
 // Pool names in registration order; each loads "Floors/<name>" except "hole".
 constexpr std::array<std::string_view, 20> kPoolNames{
     "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
@@ -163,14 +164,44 @@ GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn)
       break;
     }
   }
+  MarkLent(*pool, o, key);
+  o->SetActive(true);
+  return o;
+}
+
+void MapPoolManager::MarkLent(Slot& pool, GameObject* o, std::string_view key) {
   auto* root = o->GetComponent<PrefabRoot>();
   if (!root) root = o->AddComponent<PrefabRoot>();
   if (root->poolKey != key) root->poolKey.assign(key.data(), key.size());
   root->inPool = false;
   ++root->useSerial;
-  pool->peakLent = std::max(pool->peakLent, ++pool->lent);
-  o->SetActive(true);
-  return o;
+  pool.peakLent = std::max(pool.peakLent, ++pool.lent);
+}
+
+GameObject* MapPoolManager::TakeWaiting(std::string_view key) {
+  Slot* pool = FindPool(key);
+  if (!pool) {
+    AddPool(std::string(key), nullptr);
+    return nullptr;
+  }
+  while (pool->Count() > 0) {
+    GameObject* o = pool->Get().Get();
+    // A pooled object can vanish while it waits (a scene clear); skip it.
+    if (!o || o->destroyRequested()) continue;
+    MarkLent(*pool, o, key);
+    return o;
+  }
+  return nullptr;
+}
+
+void MapPoolManager::Lend(GameObject* o, std::string_view key) {
+  if (!o) return;
+  Slot* pool = FindPool(key);
+  if (!pool) {
+    AddPool(std::string(key), nullptr);
+    pool = FindPool(key);
+  }
+  MarkLent(*pool, o, key);
 }
 
 void MapPoolManager::PoolDestroy(GameObject* o) {
@@ -319,7 +350,7 @@ engine::Routine MapPoolManager::Init() {
                                                  "bee",      "frog",      "snake",      "lotus_leaf",
                                                  "log",      "nail_board", "trunk_01", "flower_01_full"};
   std::vector<Pass> plan;
-  plan.push_back({"grass_01", kWarmFloor, kPrewarmPasses});
+  plan.push_back({kFloorKey, kWarmFloor, kPrewarmPasses});
   plan.push_back({"hole", kWarmLarge, kPrewarmPasses});
   for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
   plan.push_back({"chest", kWarmSmall, 1});

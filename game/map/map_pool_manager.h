@@ -44,7 +44,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // The plain floor fills most of every stage; warming it to what a whole
   // window of meadow needs keeps the first meadow after a forest or a swamp
   // from loading tiles in the middle of the run.
-  static constexpr int kWarmFloor = 320;
+  // With the tiles sinking behind the group a fast run holds more of it at
+  // once than the window shows: it is warmed to the most a pool keeps
+  static constexpr int kWarmFloor = 640;  // kMaxWaitingCeiling
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
   static constexpr int kPrewarmPasses = 4;
@@ -75,6 +77,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // The same for objects a run makes again and again from a template (coins):
   // null, with only the loader's line, when the template does not load.
   engine::GameObject* GetPooled(std::string_view path);
+  // For objects whose components act when first enabled (clouds): one
+  // waiting in pool `key`, still inactive for the caller to place, or null
+  // when none waits (a pool of that name is made then). Lend marks an object
+  // the caller built itself as out of pool `key`, so PoolDestroy takes it in.
+  engine::GameObject* TakeWaiting(std::string_view key);
+  void Lend(engine::GameObject* o, std::string_view key);
   // Puts an effect from GetEffect back into its pool `seconds` from now.
   void ReturnEffectIn(engine::GameObject* effect, float seconds);
   // Effects kept ready from the start: a burst of deaths in one frame, or a
@@ -120,6 +128,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // An object of `pool` made active; a stand-in when its creator fails and
   // `standIn` is set, else null.
   engine::GameObject* Take(Slot& pool, std::string_view key, bool standIn);
+  void MarkLent(Slot& pool, engine::GameObject* o, std::string_view key);
   Slot* FindPool(std::string_view key);
   const Slot* FindPool(std::string_view key) const;
   engine::GameObject* LoadFloor(const std::string& key);
