@@ -42,7 +42,9 @@ template <class T>
 T* FindItem(GameObject* tile, ActorType kind) {
   if (!tile) return nullptr;
   if (T* item = tile->GetComponentInChildren<T>(true)) return item;
-  std::vector<Actor*> actors;
+  // Reused: flowers are picked every few moves (main thread only).
+  static std::vector<Actor*> actors;
+  actors.clear();
   tile->GetComponentsInChildren<Actor>(actors, true);
   for (Actor* actor : actors) {
     if (actor->actorType != kind) continue;
