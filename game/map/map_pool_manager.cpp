@@ -75,6 +75,25 @@ size_t MapPoolManager::PeakLent(std::string_view key) const {
   return pool ? pool->peakLent : 0;
 }
 
+size_t MapPoolManager::LentCount(std::string_view key) const {
+  const Slot* pool = FindPool(key);
+  return pool ? pool->lent : 0;
+}
+
+void MapPoolManager::ForgetLent(PrefabRoot& root) {
+  if (!root.countedLent) return;
+  root.countedLent = false;
+  Slot* pool = FindPool(root.poolKey);
+  if (pool && pool->lent > 0) --pool->lent;
+}
+
+void PrefabRoot::OnDestroy() {
+  // The pool may be going away in the same teardown; then nothing is counted any more.
+  if (!countedLent || !MapPoolManager::Exists()) return;
+  MapPoolManager* pools = MapPoolManager::Inst();
+  if (!pools->destroyRequested()) pools->ForgetLent(*this);
+}
+
 GameObject* MapPoolManager::LoadFloor(const std::string& key) {
   // A hole shows nothing: the sea below shows through.
   if (key == "hole") return GameObject::Create("hole", &transform());
@@ -172,9 +191,12 @@ GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn)
 void MapPoolManager::MarkLent(Slot& pool, GameObject* o, std::string_view key) {
   auto* root = o->GetComponent<PrefabRoot>();
   if (!root) root = o->AddComponent<PrefabRoot>();
+  // Lent again without coming back (a caller's own Lend): count it once.
+  ForgetLent(*root);
   if (root->poolKey != key) root->poolKey.assign(key.data(), key.size());
   root->inPool = false;
   ++root->useSerial;
+  root->countedLent = true;
   pool.peakLent = std::max(pool.peakLent, ++pool.lent);
 }
 
@@ -233,7 +255,7 @@ void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
     return;
   }
   engine::TweenService::Main().KillAll(go);
-  if (pool->lent > 0) --pool->lent;
+  ForgetLent(*root);
   if (pool->Count() >= pool->MaxWaiting()) {
     engine::Destroy(go);
     return;

@@ -107,6 +107,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   size_t PooledCount(std::string_view key) const;
   // The most objects pool `key` has had out at once (0 when there is no such pool).
   size_t PeakLent(std::string_view key) const;
+  // Objects of pool `key` out on the map now (0 when there is no such pool).
+  size_t LentCount(std::string_view key) const;
+  // Stops counting `root`'s object as lent (it is being destroyed while out).
+  void ForgetLent(PrefabRoot& root);
   // Pool names in registration order.
   const std::vector<std::string>& poolNames() const { return poolOrder_; }
 
