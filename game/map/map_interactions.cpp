@@ -189,7 +189,13 @@ void Map::PickFlower(IntVec2 p, int count) {
   GameObject* tile = ActiveTile(p);
   if (!tile) return;
   if (Flower* flower = FindItem<Flower>(tile, ActorType::Flower)) {
-    flower->SetPicked();
+    // A flower holds no state of its own: back to its pool, to come out as
+    // a fresh one instead of being loaded again.
+    if (flower->GetComponent<PrefabRoot>()) {
+      MapPoolManager::Inst()->PoolDestroy(flower->gameObject());
+    } else {
+      flower->SetPicked();
+    }
   } else {
     ReportMissing("flower", p);
   }
