@@ -25,17 +25,16 @@ class SteadyFramesTest : public GameSceneFixture {
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // Measured here: 0.28 a frame, 0.94 of the frames free of any; in a
-  // process that played a game before, the bot's game differs and gives 0.55
-  // and 0.94 (pools and effects, coins, clouds, event tables and creature
-  // moves are clean now). What is left comes from the engine (broad-phase
-  // inserts, tween sequences growing) and from objects built from their
-  // templates: tiles and creatures when a pool runs dry (killed creatures,
-  // picked flowers and cut trees are destroyed, not returned), bullets and
-  // friend cubes. Lower these as that goes, to 0 and 1 once every steady
-  // frame is clean.
+  // Measured here: 0.26 a frame, 0.945 of the frames free of any (pools,
+  // effects, coins, clouds, picked flowers, event tables, creature moves and
+  // tween sequences are clean now; a process that played a game before gives
+  // the bot a different game, and about twice the allocations). What is left
+  // comes from the engine (broad-phase inserts) and from objects built from
+  // their templates: tiles when a pool runs dry, killed creatures (destroyed,
+  // not returned), bullets and friend cubes. Lower these as that goes, to 0
+  // and 1 once every steady frame is clean.
   constexpr double kAllocationsPerFrameMax = 0.6;
-  constexpr double kAllocationFreeShareMin = 0.93;
+  constexpr double kAllocationFreeShareMin = 0.935;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
   int warmUpLeft = kWarmUpFrames;
