@@ -48,6 +48,7 @@ void MapPoolManager::AddPool(const std::string& key, Creator creator) {
   it->second.creator = [creator = std::move(creator)] { return Ref<GameObject>(creator ? creator() : nullptr); };
   if (inserted) {
     poolOrder_.push_back(key);
+    if (key == kFloorKey) it->second.ceiling = kFloorCeiling;
     // Returns after the warm-up then find room without growing the list.
     it->second.queue.reserve(kMaxWaiting);
   }

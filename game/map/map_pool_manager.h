@@ -46,7 +46,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // from loading tiles in the middle of the run.
   // With the tiles sinking behind the group a fast run holds more of it at
   // once than the window shows: it is warmed to the most a pool keeps
-  static constexpr int kWarmFloor = 640;  // kMaxWaitingCeiling
+  static constexpr int kWarmFloor = 720;  // kFloorCeiling
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
   static constexpr int kPrewarmPasses = 4;
@@ -58,6 +58,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // same kind finds them waiting instead of loading them again.
   static constexpr size_t kMaxWaiting = 160;
   static constexpr size_t kMaxWaitingCeiling = 640;
+  // The plain floor's own ceiling: a fast run keeps a whole window of it and
+  // most of another sinking behind, more than any other pool.
+  static constexpr size_t kFloorCeiling = 720;
 
   MapPoolManager();
 
@@ -124,7 +127,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
     using Pool::Pool;
     size_t lent = 0;
     size_t peakLent = 0;
-    size_t MaxWaiting() const { return std::min(std::max(kMaxWaiting, peakLent), kMaxWaitingCeiling); }
+    size_t ceiling = kMaxWaitingCeiling;
+    size_t MaxWaiting() const { return std::min(std::max(kMaxWaiting, peakLent), ceiling); }
   };
   using PoolTable = std::unordered_map<std::string, Slot, NameHash, std::equal_to<>>;
 
