@@ -45,8 +45,7 @@ class MeshRenderer : public Component {
   friend class Renderer;
   const Mesh* explicitMesh_ = nullptr;
   const Mesh* loadedMesh_ = nullptr;
-  std::string loadedPath_;
-  bool loadedOnce_ = false;
+  const std::string* loadedPath_ = nullptr;  // interned; null until the first mesh()
   Ref<Material> sharedMaterial_;
   std::unique_ptr<Material> ownedMaterial_;
   size_t rendererSlot_ = static_cast<size_t>(-1);

@@ -20,6 +20,11 @@ namespace {
 
 constexpr uint32_t kChunkShift = 8;  // 256 records per chunk
 constexpr uint32_t kChunkSize = 1u << kChunkShift;
+// Room a slot keeps once used for a sequence or a punch or shake: the game's
+// sequences hold a handful of steps and its punches a dozen waypoints, so a
+// reused slot grows at most once instead of with each bigger one it serves.
+constexpr size_t kSequenceEntries = 8;
+constexpr size_t kPathPoints = 16;
 constexpr int kDefaultTweenCapacity = 200;
 constexpr int kDefaultSequenceCapacity = 50;
 // A tween is complete when this close to its end, so summed float frame times
@@ -67,7 +72,7 @@ void BuildShakePath(std::vector<Vec3>& path, float duration, const Vec3& strengt
   const int count = WaypointCount(vibrato, duration);
   Random& random = Random::Global();
   path.clear();
-  path.reserve(count + 1);
+  path.reserve(std::max(static_cast<size_t>(count) + 1, kPathPoints));
   path.push_back(Vec3(0));
   Vec3 direction = RandomDirection(random);
   const float maxStray = std::clamp(randomness, 0.0f, 180.0f);
@@ -87,7 +92,7 @@ void BuildShakePath(std::vector<Vec3>& path, float duration, const Vec3& strengt
 void BuildPunchPath(std::vector<Vec3>& path, const Vec3& punch, float duration, int vibrato, float elasticity) {
   const int count = WaypointCount(vibrato, duration);
   path.clear();
-  path.reserve(count + 1);
+  path.reserve(std::max(static_cast<size_t>(count) + 1, kPathPoints));
   path.push_back(Vec3(0));
   const float bounce = std::clamp(elasticity, 0.0f, 1.0f);
   for (int i = 1; i < count; ++i) {
@@ -205,6 +210,7 @@ uint32_t TweenService::Allocate(bool sequence) {
   r.lastEntryStart = 0;
   r.timeline = -1;
   r.loopIndex = 0;
+  if (sequence && r.entries.capacity() < kSequenceEntries) r.entries.reserve(kSequenceEntries);
   if (!r.inActiveList) {
     active_.push_back(index);
     r.inActiveList = true;

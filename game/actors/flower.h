@@ -9,7 +9,7 @@ namespace dapple {
 class Flower : public Actor {
  public:
   void Init() { actorType = ActorType::Flower; }
-  // A picked flower is gone for good (not returned to its pool).
+  // Removes a picked flower that came from no pool (the map returns pooled ones).
   void SetPicked();
 };
 

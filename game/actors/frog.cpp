@@ -56,9 +56,12 @@ class Frog::RainState : public State {
   bool dropComplete = false;
   StatePtr Enter(Frog& frog) override {
     dropComplete = false;
-    std::weak_ptr<State> self = Self();
-    Tweens().MoveY(frog.transform(), 0.0f, kRainDropSeconds).SetEase(engine::Ease::Linear).OnComplete([self] {
-      if (auto s = self.lock()) static_cast<RainState&>(*s).dropComplete = true;
+    // The frog's checked handle, not a weak_ptr to this state: it fits the
+    // callback's own storage. Only this state runs until the drop lands.
+    const engine::Ref<Frog> owner(&frog);
+    Tweens().MoveY(frog.transform(), 0.0f, kRainDropSeconds).SetEase(engine::Ease::Linear).OnComplete([owner] {
+      Frog* f = owner.Get();
+      if (auto* rain = f ? dynamic_cast<RainState*>(f->fsm.state.get()) : nullptr) rain->dropComplete = true;
     });
     return nullptr;
   }
@@ -190,17 +193,20 @@ StatePtr Frog::MoveState::Enter(Frog& frog) {
   }
   if (!found) return MakeRecycled<AlertState>();
   frog.transform().SetRotation(creature::LookFlat(from, landing, frog.transform().rotation()));
-  std::weak_ptr<State> self = Self();
-  Frog* owner = &frog;
+  // A checked handle alone fits the callback's own storage (a weak_ptr to
+  // the state does not, and would cost an allocation a jump). Leaving this
+  // state kills the tween, so the move running when it lands is this one.
+  const engine::Ref<Frog> owner(&frog);
   jumpTween = Tweens()
                   .Jump(frog.transform(), landing, kJumpHeight, 1, kJumpSeconds)
                   .SetEase(engine::Ease::Linear)
                   .SetAutoKill(false)
-                  .OnComplete([self, owner] {
-                    auto s = self.lock();
-                    if (!s) return;
-                    owner->PlayFrogSound();
-                    static_cast<MoveState&>(*s).jumpDone = true;
+                  .OnComplete([owner] {
+                    Frog* f = owner.Get();
+                    auto* move = f ? dynamic_cast<MoveState*>(f->fsm.state.get()) : nullptr;
+                    if (!move) return;
+                    f->PlayFrogSound();
+                    move->jumpDone = true;
                   });
   return nullptr;
 }

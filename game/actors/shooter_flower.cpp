@@ -114,7 +114,7 @@ BulletStraight* ShooterFlower::Fire(const Vec3& leaderPosition) {
   bullet->transform().SetParent(m ? &m->transform() : transform().parent(), true);
   bullet->Init(Utils::withY(transform().position(), kMuzzleHeight), d, kBulletSpeed, kBulletSeconds,
                BulletStraight::kEnemyLayer);
-  creature::PlayClip(creature::Clip("Sound/shoot"));
+  creature::PlayClip(creature::Clip(kShootSound));
   return bullet;
 }
 

@@ -18,6 +18,7 @@ class ShooterFlower : public Actor, public CubeContactTarget {
  public:
   static constexpr const char* kPoolKey = "shooter_flower_animated";
   static constexpr const char* kBulletPath = "Floors/bullet_01";
+  static constexpr const char* kShootSound = "Sound/shoot";
   static constexpr float kBulletSpeed = 2.0f;
   static constexpr int kBulletSeconds = 4;
   static constexpr float kMuzzleHeight = 0.5f;

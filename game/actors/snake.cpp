@@ -87,7 +87,11 @@ class Snake::MoveState : public State {
     done = false;
     engine::Transform& h = snake.headTransform();
     const Vec3 to = h.position() + moveDir;
-    std::weak_ptr<State> self = Self();
+    // The snake's checked handle, not a weak_ptr to this state: it fits the
+    // callback's own storage, so a move costs no allocation. A snake leaves
+    // this state only when the move is done or the snake dies, so the move
+    // state running at the end is this one.
+    const engine::Ref<Snake> owner(&snake);
     auto seq = Tweens().CreateSequence();
     seq.Append(Tweens().LookAt(h, to, kTurnSeconds)).Append(Tweens().Move(h, to, kCrawlSeconds));
     if (engine::GameObject* t = snake.tail.Get()) {
@@ -95,8 +99,9 @@ class Snake::MoveState : public State {
     } else {
       seq.AppendInterval(kTailSeconds);
     }
-    seq.AppendCallback([self] {
-      if (auto s = self.lock()) static_cast<MoveState&>(*s).done = true;
+    seq.AppendCallback([owner] {
+      Snake* s = owner.Get();
+      if (auto* move = s ? dynamic_cast<MoveState*>(s->fsm.state.get()) : nullptr) move->done = true;
     });
     seq.SetTarget(snake.gameObject());
     return nullptr;

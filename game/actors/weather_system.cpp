@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_service.h"
+#include "game/map/map_pool_manager.h"
 
 namespace dapple {
 
@@ -106,8 +107,21 @@ Cloud* WeatherSystem::SpawnCloud(const engine::Vec3& around) {
   // Off to the right and ahead: the 20-unit drift to the left carries it across the view.
   const engine::Vec3 at(around.x + random.Range(2.0f, 7.0f), kCloudHeight + random.Range(0.0f, 1.5f),
                         around.z + random.Range(15.0f, 24.0f));
-  engine::GameObject* o = engine::Resources::Instantiate(path, at, engine::math::Identity());
-  if (!o) return nullptr;  // the loader has said why
+  // Clouds go back to a pool at the end of their drift. One waiting there
+  // starts as a fresh one does: a scene root at its place, its drift begun
+  // when it is enabled again.
+  MapPoolManager* pools = MapPoolManager::Inst();
+  engine::GameObject* o = pools->TakeWaiting(path);
+  if (o) {
+    o->transform().SetParent(nullptr, false);
+    o->transform().SetPosition(at);
+    o->transform().SetRotation(engine::math::Identity());
+    o->SetActive(true);
+  } else {
+    o = engine::Resources::Instantiate(path, at, engine::math::Identity());
+    if (!o) return nullptr;  // the loader has said why
+    pools->Lend(o, path);
+  }
   // Small and far ahead, so they pass along the top of the view and never hide the group.
   o->transform().SetLocalScale(engine::Vec3(kCloudScale));
   Cloud* cloud = o->GetComponent<Cloud>();
@@ -157,7 +171,14 @@ void Cloud::OnEnable() {
       .OnComplete([self] {
         if (Cloud* c = self.Get()) {
           if (WeatherSystem::Exists()) WeatherSystem::Inst()->RemoveCloud(c);
-          engine::Destroy(c->gameObject());
+          c->started_ = false;  // its next use drifts anew
+          // A weather change still fading it must not paint it once reused.
+          engine::TweenService::Main().KillAll(c);
+          if (MapPoolManager::Exists()) {
+            MapPoolManager::Inst()->PoolDestroy(c->gameObject());
+          } else {
+            engine::Destroy(c->gameObject());
+          }
         }
       });
   WeatherSystem::Inst()->AddCloud(this);

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -27,25 +32,103 @@ struct GE {
   static constexpr const char* UseMoveForward = "GE_UseMoveForward";
 };
 
-// Named argument values: ints, object references, grid cells.
+// One argument value of any copyable type. Small plain values (ints, cells,
+// object references) sit inline, so building the table of an event that is
+// dispatched every few frames does not touch the heap; anything else is boxed.
+class EventArg {
+ public:
+  EventArg() = default;
+  template <class T, class D = std::decay_t<T>, class = std::enable_if_t<!std::is_same_v<D, EventArg>>>
+  EventArg(T&& value) {  // NOLINT(google-explicit-constructor): arguments are written as plain values
+    type_ = &typeid(D);
+    if constexpr (kInline<D>) {
+      std::construct_at(reinterpret_cast<D*>(inline_), std::forward<T>(value));
+    } else {
+      boxed_ = std::forward<T>(value);
+    }
+  }
+
+  // The value as T, or null when it holds another type (or none).
+  template <class T>
+  const T* As() const {
+    if (!type_ || *type_ != typeid(T)) return nullptr;
+    if constexpr (kInline<T>) {
+      return std::launder(reinterpret_cast<const T*>(inline_));
+    } else {
+      return std::any_cast<T>(&boxed_);
+    }
+  }
+
+ private:
+  static constexpr size_t kInlineBytes = 24;
+  template <class T>
+  static constexpr bool kInline = std::is_trivially_copyable_v<T> && sizeof(T) <= kInlineBytes &&
+                                  alignof(T) <= alignof(std::max_align_t);
+
+  const std::type_info* type_ = nullptr;
+  alignas(std::max_align_t) unsigned char inline_[kInlineBytes] = {};
+  std::any boxed_;
+};
+
+// Named argument values: ints, object references, grid cells. The first few
+// live inside the table itself.
 class EventArgs {
  public:
-  EventArgs() = default;
-  EventArgs(std::initializer_list<std::pair<const std::string, std::any>> values) : values_(values) {}
+  struct Entry {
+    Entry() = default;
+    template <class T>
+    Entry(std::string_view k, T&& v) : key(k), value(std::forward<T>(v)) {}
+    std::string key;  // argument names are short: no heap
+    EventArg value;
+  };
 
-  void Set(const std::string& key, std::any value) { values_[key] = std::move(value); }
-  bool Has(const std::string& key) const { return values_.count(key) != 0; }
+  EventArgs() = default;
+  EventArgs(std::initializer_list<Entry> values) {
+    for (const Entry& e : values) Put(e.key, e.value);
+  }
+
+  template <class T>
+  void Set(std::string_view key, T&& value) {
+    Put(key, EventArg(std::forward<T>(value)));
+  }
+  bool Has(std::string_view key) const { return Find(key) != nullptr; }
   // The value of `key` as T, or `fallback` when absent or of another type.
   template <class T>
-  T Get(const std::string& key, T fallback = T()) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    if (const T* v = std::any_cast<T>(&it->second)) return *v;
+  T Get(std::string_view key, T fallback = T()) const {
+    const Entry* e = Find(key);
+    if (!e) return fallback;
+    if (const T* v = e->value.template As<T>()) return *v;
     return fallback;
   }
 
  private:
-  std::unordered_map<std::string, std::any> values_;
+  static constexpr size_t kInlineEntries = 4;
+  void Put(std::string_view key, const EventArg& value) {
+    if (Entry* e = Find(key)) {
+      e->value = value;
+    } else if (count_ < kInlineEntries) {
+      entries_[count_].key.assign(key.data(), key.size());
+      entries_[count_++].value = value;
+    } else {
+      more_.push_back(Entry(key, value));
+    }
+  }
+  const Entry* Find(std::string_view key) const { return FindIn(*this, key); }
+  Entry* Find(std::string_view key) { return FindIn(*this, key); }
+  template <class Self, class E = std::conditional_t<std::is_const_v<Self>, const Entry, Entry>>
+  static E* FindIn(Self& self, std::string_view key) {
+    for (size_t i = 0; i < self.count_; ++i) {
+      if (self.entries_[i].key == key) return &self.entries_[i];
+    }
+    for (auto& e : self.more_) {
+      if (e.key == key) return &e;
+    }
+    return nullptr;
+  }
+
+  std::array<Entry, kInlineEntries> entries_;
+  size_t count_ = 0;
+  std::vector<Entry> more_;
 };
 
 class GameEventManager : public Singleton<GameEventManager> {
@@ -77,13 +160,17 @@ class GameEventManager : public Singleton<GameEventManager> {
   }
 
   // Calls every subscriber of `evt` in order with `args` (may be null).
-  void Dispatch(const std::string& evt, const EventArgs* args = nullptr);
-  void Dispatch(const std::string& evt, const EventArgs& args) { Dispatch(evt, &args); }
+  void Dispatch(std::string_view evt, const EventArgs* args = nullptr);
+  void Dispatch(std::string_view evt, const EventArgs& args) { Dispatch(evt, &args); }
 
   // Subscribers of `evt` (0 when none).
-  size_t SubscriberCount(const std::string& evt) const;
+  size_t SubscriberCount(std::string_view evt) const;
 
-  std::unordered_map<std::string, std::shared_ptr<CallbackList>> eventTable;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::shared_ptr<CallbackList>, NameHash, std::equal_to<>> eventTable;
 
  private:
   template <class M>
@@ -92,7 +179,10 @@ class GameEventManager : public Singleton<GameEventManager> {
     std::memcpy(key.data(), &method, sizeof(M));
     return key;
   }
-  void NoteChange(const std::string& evt);
+  // Called before the list of `evt` changes: a dispatch walking it ends
+  // after its current callback, and the list to change is a fresh copy, so
+  // the walk's own list (and the callback running from it) stays untouched.
+  CallbackList& ListToChange(const std::string& evt);
 
   struct Walk {
     const CallbackList* list;

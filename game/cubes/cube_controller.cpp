@@ -162,7 +162,7 @@ bool CubeController::MoveLeaderCube(Cube* cube, MapDir dir) {
   if ((*m)[cell].tileType == TileType::TREE) {
     if (skill == CubeSkill::TreeStomper || boosterSkill == CubeSkill::TreeStomper) {
       m->CutTree(cell);
-      AudioManager::Inst()->Play(ResKeeper::LoadClip("Sound/Treant"));
+      AudioManager::Inst()->Play(ResKeeper::LoadClip(ResKeeper::kTreeCutSound));
     } else if (skill != CubeSkill::Ghost) {
       return false;
     }

@@ -135,6 +135,9 @@ class Map : public engine::Component {
   void AnimateFloatLog(engine::GameObject* o);
   // Waits `delay`, turns the cell into water and sinks the tile, then returns it to the pools.
   engine::Routine RandomDelayThenDropTile(float delay, IntVec2 key, engine::Ref<engine::GameObject> trans);
+  // Sinking tiles a fast run may have at once (a few dozen rows of the window's width).
+  static constexpr int kSinkRoutinesWarmed = 640;
+  void WarmSinkRoutines();
   // Tag of the sink routines on the deferred-call runner's scheduler.
   static constexpr const char* kSinkTag = "MapSink";
   // An object the map made beside a cell's tile (a log put in water, a picked

@@ -47,6 +47,10 @@ Map::Map()
       unbornCell_(MakeCell(TileType::HOLE)) {
   for (int i = 0; i < 4; ++i) facings[i] = engine::math::AngleAxis(90.0f * static_cast<float>(i), engine::math::kUp);
   activeTiles.reserve(kActiveTileBuckets);
+  // The count is class-wide but belongs to the map being played: a new map
+  // (a scene loaded again) starts from the easy first stages, as the first
+  // map of the process does, instead of the count an earlier map left.
+  generatedStageCount = 0;
 }
 
 Map::~Map() = default;
@@ -84,7 +88,18 @@ void Map::Init() {
   GameEventManager::Inst()->Unsubscribe(GE::StartingFalling, this, &Map::OnStartFalling);
   GameEventManager::Inst()->Subscribe(GE::StartingFalling, this, &Map::OnStartFalling);
   GenerateInitialFixtures();
+  WarmSinkRoutines();
   ShowMapAt(Global::startPos);
+}
+
+void Map::WarmSinkRoutines() {
+  // Each tile left behind sinks in a routine of its own; their frames come
+  // from the routine frame lists, which otherwise grow (on the heap) each
+  // time a fast run has more tiles sinking at once than ever before. Frames
+  // made and dropped unstarted go straight back to those lists.
+  std::vector<engine::Routine> frames;
+  frames.reserve(kSinkRoutinesWarmed);
+  for (int i = 0; i < kSinkRoutinesWarmed; ++i) frames.push_back(RandomDelayThenDropTile(0.0f, IntVec2(), nullptr));
 }
 
 void Map::OnDestroy() {

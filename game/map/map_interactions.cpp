@@ -42,7 +42,9 @@ template <class T>
 T* FindItem(GameObject* tile, ActorType kind) {
   if (!tile) return nullptr;
   if (T* item = tile->GetComponentInChildren<T>(true)) return item;
-  std::vector<Actor*> actors;
+  // Reused: flowers are picked every few moves (main thread only).
+  static std::vector<Actor*> actors;
+  actors.clear();
   tile->GetComponentsInChildren<Actor>(actors, true);
   for (Actor* actor : actors) {
     if (actor->actorType != kind) continue;
@@ -187,7 +189,13 @@ void Map::PickFlower(IntVec2 p, int count) {
   GameObject* tile = ActiveTile(p);
   if (!tile) return;
   if (Flower* flower = FindItem<Flower>(tile, ActorType::Flower)) {
-    flower->SetPicked();
+    // A flower holds no state of its own: back to its pool, to come out as
+    // a fresh one instead of being loaded again.
+    if (flower->GetComponent<PrefabRoot>()) {
+      MapPoolManager::Inst()->PoolDestroy(flower->gameObject());
+    } else {
+      flower->SetPicked();
+    }
   } else {
     ReportMissing("flower", p);
   }

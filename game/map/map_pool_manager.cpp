@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "engine/audio/audio_clips.h"
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/core/time.h"
@@ -13,8 +14,12 @@
 #include "engine/resources/resources.h"
 #include "engine/resources/template.h"
 #include "engine/tween/tween_service.h"
+#include "game/actors/bee.h"
+#include "game/actors/bunny_king.h"
+#include "game/actors/shooter_flower.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/res_keeper.h"
+#include "game/presentation/anim_lib.h"
 
 namespace dapple {
 
@@ -22,6 +27,7 @@ using engine::GameObject;
 using engine::Ref;
 
 namespace {
+constexpr std::string_view kFloorKey = "grass_01";  // the plain floor
 // Pool names in registration order; each loads "Floors/<name>" except "hole".
 constexpr std::array<std::string_view, 20> kPoolNames{
     "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
@@ -42,6 +48,7 @@ void MapPoolManager::AddPool(const std::string& key, Creator creator) {
   it->second.creator = [creator = std::move(creator)] { return Ref<GameObject>(creator ? creator() : nullptr); };
   if (inserted) {
     poolOrder_.push_back(key);
+    if (key == kFloorKey) it->second.ceiling = kFloorCeiling;
     // Returns after the warm-up then find room without growing the list.
     it->second.queue.reserve(kMaxWaiting);
   }
@@ -69,6 +76,25 @@ size_t MapPoolManager::PeakLent(std::string_view key) const {
   return pool ? pool->peakLent : 0;
 }
 
+size_t MapPoolManager::LentCount(std::string_view key) const {
+  const Slot* pool = FindPool(key);
+  return pool ? pool->lent : 0;
+}
+
+void MapPoolManager::ForgetLent(PrefabRoot& root) {
+  if (!root.countedLent) return;
+  root.countedLent = false;
+  Slot* pool = FindPool(root.poolKey);
+  if (pool && pool->lent > 0) --pool->lent;
+}
+
+void PrefabRoot::OnDestroy() {
+  // The pool may be going away in the same teardown; then nothing is counted any more.
+  if (!countedLent || !MapPoolManager::Exists()) return;
+  MapPoolManager* pools = MapPoolManager::Inst();
+  if (!pools->destroyRequested()) pools->ForgetLent(*this);
+}
+
 GameObject* MapPoolManager::LoadFloor(const std::string& key) {
   // A hole shows nothing: the sea below shows through.
   if (key == "hole") return GameObject::Create("hole", &transform());
@@ -89,6 +115,20 @@ GameObject* MapPoolManager::GetEffect(const std::string& path) {
   if (path.empty()) return nullptr;
   if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
   GameObject* effect = Get(path);
+  if (!effect) return nullptr;
+  systemScratch_.clear();
+  effect->GetComponentsInChildren<engine::ParticleSystem>(systemScratch_, true);
+  for (engine::ParticleSystem* system : systemScratch_) system->Clear();
+  return effect;
+}
+
+GameObject* MapPoolManager::GetPooled(std::string_view path) {
+  if (path.empty()) return nullptr;
+  if (!HasPool(path)) {
+    const std::string key(path);
+    AddPool(key, [this, key] { return LoadEffect(key); });
+  }
+  GameObject* effect = Take(*FindPool(path), path, false);
   if (!effect) return nullptr;
   systemScratch_.clear();
   effect->GetComponentsInChildren<engine::ParticleSystem>(systemScratch_, true);
@@ -124,6 +164,11 @@ GameObject* MapPoolManager::Get(std::string_view key) {
     engine::Log::Error("MapPoolManager: no pool named '" + std::string(key) + "'");
     return nullptr;
   }
+  return Take(*pool, key, true);
+}
+
+GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn) {
+  Slot* pool = &slot;
   GameObject* o = nullptr;
   for (;;) {
     const bool fresh = pool->Count() == 0;
@@ -131,6 +176,7 @@ GameObject* MapPoolManager::Get(std::string_view key) {
     // A pooled object can vanish while it waits (a scene clear); skip it.
     if (o && !o->destroyRequested()) break;
     if (fresh) {
+      if (!standIn) return nullptr;  // the loader has said why
       // The creator failed (its template is missing; the loader said which).
       // An empty stand-in keeps the map going: the cell just shows nothing.
       engine::Log::Warning("MapPoolManager: pool '" + std::string(key) + "' made no object; using an empty one");
@@ -138,14 +184,47 @@ GameObject* MapPoolManager::Get(std::string_view key) {
       break;
     }
   }
+  MarkLent(*pool, o, key);
+  o->SetActive(true);
+  return o;
+}
+
+void MapPoolManager::MarkLent(Slot& pool, GameObject* o, std::string_view key) {
   auto* root = o->GetComponent<PrefabRoot>();
   if (!root) root = o->AddComponent<PrefabRoot>();
+  // Lent again without coming back (a caller's own Lend): count it once.
+  ForgetLent(*root);
   if (root->poolKey != key) root->poolKey.assign(key.data(), key.size());
   root->inPool = false;
   ++root->useSerial;
-  pool->peakLent = std::max(pool->peakLent, ++pool->lent);
-  o->SetActive(true);
-  return o;
+  root->countedLent = true;
+  pool.peakLent = std::max(pool.peakLent, ++pool.lent);
+}
+
+GameObject* MapPoolManager::TakeWaiting(std::string_view key) {
+  Slot* pool = FindPool(key);
+  if (!pool) {
+    AddPool(std::string(key), nullptr);
+    return nullptr;
+  }
+  while (pool->Count() > 0) {
+    GameObject* o = pool->Get().Get();
+    // A pooled object can vanish while it waits (a scene clear); skip it.
+    if (!o || o->destroyRequested()) continue;
+    MarkLent(*pool, o, key);
+    return o;
+  }
+  return nullptr;
+}
+
+void MapPoolManager::Lend(GameObject* o, std::string_view key) {
+  if (!o) return;
+  Slot* pool = FindPool(key);
+  if (!pool) {
+    AddPool(std::string(key), nullptr);
+    pool = FindPool(key);
+  }
+  MarkLent(*pool, o, key);
 }
 
 void MapPoolManager::PoolDestroy(GameObject* o) {
@@ -177,7 +256,7 @@ void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
     return;
   }
   engine::TweenService::Main().KillAll(go);
-  if (pool->lent > 0) --pool->lent;
+  ForgetLent(*root);
   if (pool->Count() >= pool->MaxWaiting()) {
     engine::Destroy(go);
     return;
@@ -211,6 +290,7 @@ void MapPoolManager::WarmTemplates() {
   // Only loaded, never built: building would play effects and draw from the
   // run's random source.
   std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
+                                     ShooterFlower::kBulletPath,
                                      "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe",
                                      "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog"};
   // The start arrow, the friends' call for help, boosters and gifts show up
@@ -240,6 +320,18 @@ void MapPoolManager::WarmTemplates() {
   for (const std::string& path : models) {
     if (std::filesystem::exists(engine::RenderAssets::Root() + "/models/" + path + ".json")) (void)engine::Models::Get(path);
   }
+  // Sounds the creatures play by path: the first buzz or shot would
+  // otherwise read and decode its file in the middle of the run.
+  for (const char* clip : {Bee::kBuzzSound, BunnyKing::kHeavyFallSound, ShooterFlower::kShootSound,
+                           ResKeeper::kTreeCutSound}) {
+    for (const std::string& root : engine::AudioClips::SearchRoots()) {
+      const std::string base = root + "/" + clip;
+      if (std::filesystem::exists(base + ".wav") || std::filesystem::exists(base + ".ogg")) {
+        (void)engine::AudioClips::Load(clip);
+        break;
+      }
+    }
+  }
 }
 
 std::vector<std::string> MapPoolManager::EffectPaths() const {
@@ -263,6 +355,14 @@ engine::Routine MapPoolManager::Init() {
     if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
     Prewarm(path, kWarmEffects);
   }
+  if (std::filesystem::exists(engine::Resources::FilePath(AnimLib::kCoinPath, "json"))) {
+    prewarmTaken_.clear();
+    for (int i = 0; i < kWarmCoins; ++i) {
+      if (GameObject* coin = GetPooled(AnimLib::kCoinPath)) prewarmTaken_.push_back(coin);
+    }
+    for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
+    prewarmTaken_.clear();
+  }
   struct Pass {
     std::string_view key;
     int count;
@@ -273,7 +373,7 @@ engine::Routine MapPoolManager::Init() {
                                                  "bee",      "frog",      "snake",      "lotus_leaf",
                                                  "log",      "nail_board", "trunk_01", "flower_01_full"};
   std::vector<Pass> plan;
-  plan.push_back({"grass_01", kWarmFloor, kPrewarmPasses});
+  plan.push_back({kFloorKey, kWarmFloor, kPrewarmPasses});
   plan.push_back({"hole", kWarmLarge, kPrewarmPasses});
   for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
   plan.push_back({"chest", kWarmSmall, 1});

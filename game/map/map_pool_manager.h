@@ -44,7 +44,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // The plain floor fills most of every stage; warming it to what a whole
   // window of meadow needs keeps the first meadow after a forest or a swamp
   // from loading tiles in the middle of the run.
-  static constexpr int kWarmFloor = 320;
+  // With the tiles sinking behind the group a fast run holds more of it at
+  // once than the window shows: it is warmed to the most a pool keeps
+  static constexpr int kWarmFloor = 720;  // kFloorCeiling
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
   static constexpr int kPrewarmPasses = 4;
@@ -56,6 +58,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // same kind finds them waiting instead of loading them again.
   static constexpr size_t kMaxWaiting = 160;
   static constexpr size_t kMaxWaitingCeiling = 640;
+  // The plain floor's own ceiling: a fast run keeps a whole window of it and
+  // most of another sinking behind, more than any other pool.
+  static constexpr size_t kFloorCeiling = 720;
 
   MapPoolManager();
 
@@ -72,11 +77,22 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // under the manager with its particles cleared. Its own removal when played
   // is switched off: ReturnEffectIn hands it back.
   engine::GameObject* GetEffect(const std::string& path);
+  // The same for objects a run makes again and again from a template (coins):
+  // null, with only the loader's line, when the template does not load.
+  engine::GameObject* GetPooled(std::string_view path);
+  // For objects whose components act when first enabled (clouds): one
+  // waiting in pool `key`, still inactive for the caller to place, or null
+  // when none waits (a pool of that name is made then). Lend marks an object
+  // the caller built itself as out of pool `key`, so PoolDestroy takes it in.
+  engine::GameObject* TakeWaiting(std::string_view key);
+  void Lend(engine::GameObject* o, std::string_view key);
   // Puts an effect from GetEffect back into its pool `seconds` from now.
   void ReturnEffectIn(engine::GameObject* effect, float seconds);
   // Effects kept ready from the start: a burst of deaths in one frame, or a
   // group of friends (each holds one of every cube effect), finds them waiting.
   static constexpr int kWarmEffects = 12;
+  // Coins kept ready: a chest and a flower or two at once.
+  static constexpr int kWarmCoins = 24;
 
   // Gets `count` objects and returns them again, last taken first.
   void Prewarm(std::string_view key, int count);
@@ -94,6 +110,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   size_t PooledCount(std::string_view key) const;
   // The most objects pool `key` has had out at once (0 when there is no such pool).
   size_t PeakLent(std::string_view key) const;
+  // Objects of pool `key` out on the map now (0 when there is no such pool).
+  size_t LentCount(std::string_view key) const;
+  // Stops counting `root`'s object as lent (it is being destroyed while out).
+  void ForgetLent(PrefabRoot& root);
   // Pool names in registration order.
   const std::vector<std::string>& poolNames() const { return poolOrder_; }
 
@@ -107,11 +127,16 @@ class MapPoolManager : public Singleton<MapPoolManager> {
     using Pool::Pool;
     size_t lent = 0;
     size_t peakLent = 0;
-    size_t MaxWaiting() const { return std::min(std::max(kMaxWaiting, peakLent), kMaxWaitingCeiling); }
+    size_t ceiling = kMaxWaitingCeiling;
+    size_t MaxWaiting() const { return std::min(std::max(kMaxWaiting, peakLent), ceiling); }
   };
   using PoolTable = std::unordered_map<std::string, Slot, NameHash, std::equal_to<>>;
 
   void AddPool(const std::string& key, Creator creator);
+  // An object of `pool` made active; a stand-in when its creator fails and
+  // `standIn` is set, else null.
+  engine::GameObject* Take(Slot& pool, std::string_view key, bool standIn);
+  void MarkLent(Slot& pool, engine::GameObject* o, std::string_view key);
   Slot* FindPool(std::string_view key);
   const Slot* FindPool(std::string_view key) const;
   engine::GameObject* LoadFloor(const std::string& key);

@@ -19,6 +19,12 @@ class PrefabRoot : public engine::Component {
   uint32_t useSerial = 0;
   // True while the object waits in its pool; guards against returning it twice.
   bool inPool = false;
+  // True while the pool counts the object as out on the map. An object
+  // destroyed while out (a killed creature, a cut tree) gives its place back
+  // here, or the pool would count it lent for the rest of the game.
+  bool countedLent = false;
+
+  void OnDestroy() override;
 };
 
 }  // namespace dapple

@@ -60,6 +60,8 @@ class ResKeeper : public Singleton<ResKeeper> {
 
   // Loaders behind the template fields, for code that assigns in place of a template.
   static engine::AudioClip* LoadClip(const std::string& path);
+  // What a tree stomped flat sounds like.
+  static constexpr const char* kTreeCutSound = "Sound/Treant";
   static const engine::Image* LoadTexture(const std::string& path);
 };
 

@@ -15,6 +15,7 @@
 #include "engine/tween/tween_service.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/func_runner.h"
+#include "game/map/map_pool_manager.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/utils.h"
 
@@ -31,8 +32,15 @@ constexpr float kCoinBackstopSeconds = 5.0f;  // gone by then whatever happens
 }  // namespace
 
 engine::GameObject* AnimLib::CreateCoin(const Vec3& position, const Vec2& angleRange, const Vec2& distRange) {
-  engine::GameObject* coin = engine::Resources::Instantiate("Floors/gold_coin");
+  // Coins come by the dozen (every flower, chest and reward): they come from
+  // a pool and go back to it, instead of being built and destroyed each time.
+  MapPoolManager* pools = MapPoolManager::Inst();
+  engine::GameObject* coin = pools->GetPooled(kCoinPath);
   if (!coin) return nullptr;
+  // It flies as a scene root, as a freshly built one would, and its look,
+  // hidden at its last burst, shows again.
+  coin->transform().SetParent(nullptr, true);
+  if (auto* renderer = coin->GetComponentInChildren<engine::MeshRenderer>()) renderer->SetEnabled(true);
   coin->transform().SetPosition(position);
   engine::Random& random = engine::Random::Global();
   if (auto* body = coin->GetComponent<engine::Rigidbody>()) {
@@ -50,19 +58,21 @@ engine::GameObject* AnimLib::CreateCoin(const Vec3& position, const Vec2& angleR
   const engine::Ref<engine::GameObject> ref(coin);
   FuncRunner::Inst()->Run(kCoinFlightSeconds, [ref] {
     engine::GameObject* c = ref.Get();
-    if (!c || c->destroyRequested()) return;
+    // Gone, or back in its pool already (a coin is handed out again only
+    // after its backstop, long after this flight).
+    if (!c || c->destroyRequested() || !c->activeSelf()) return;
     if (auto* renderer = c->GetComponentInChildren<engine::MeshRenderer>()) renderer->SetEnabled(false);
     float life = 0.0f;
     if (auto* system = c->GetComponentInChildren<engine::ParticleSystem>(true)) {
       system->Play();
       life = system->startLifetime + system->duration;
     }
-    engine::Destroy(c, life);
+    MapPoolManager::Inst()->ReturnEffectIn(c, life);
   });
-  // The end of a run stops every deferred call, this one too; the scene's own
-  // timer then removes the coin. It never cuts a burst short, and a second
-  // destroy of the same coin is harmless.
-  engine::Destroy(coin, std::max(kCoinBackstopSeconds, kCoinFlightSeconds + burst));
+  // The end of a run stops every deferred call, this one too; the coin's own
+  // timer then returns it. It never cuts a burst short; the burst's own
+  // return, when it comes, is sooner and replaces this one.
+  pools->ReturnEffectIn(coin, std::max(kCoinBackstopSeconds, kCoinFlightSeconds + burst));
   return coin;
 }
 

@@ -15,6 +15,8 @@ namespace dapple {
 
 class AnimLib {
  public:
+  // The coin template; coins are pooled (MapPoolManager::GetPooled).
+  static constexpr const char* kCoinPath = "Floors/gold_coin";
   static engine::GameObject* CreateCoin(const engine::Vec3& position, const engine::Vec2& angleRange,
                                         const engine::Vec2& distRange);
   static engine::GameObject* CreateStartArrow(engine::Transform* parent, const engine::Vec3& position);

@@ -143,8 +143,25 @@ TEST_F(WeatherTest, ACloudDriftsTwentyUnitsInFifteenSecondsInTheColourOfItsMomen
   TickFor(12.9);
   EXPECT_NEAR(cloud->transform().position().x, x - 20.0f, 0.05f);
   TickFor(0.2);
-  EXPECT_TRUE(!ref.Get() || ref->gameObject()->destroyRequested());
+  // Gone from the view: back in its pool, hidden.
+  ASSERT_NE(ref.Get(), nullptr);
+  EXPECT_FALSE(ref->gameObject()->activeInHierarchy());
   EXPECT_TRUE(weather->cloudList.empty());
+  // The next cloud is that one again, as a fresh one: a root at its new
+  // place, in the colour of its new moment, drifting the whole way anew.
+  weather->ChangeWeather(WeatherSystem::Weather::Sunny);
+  TickFor(3.0);
+  Cloud* again = weather->SpawnCloud(Vec3(40, 10, 0));
+  ASSERT_EQ(again, ref.Get());
+  EXPECT_TRUE(again->gameObject()->activeInHierarchy());
+  EXPECT_EQ(again->transform().parent(), nullptr);
+  ASSERT_EQ(weather->cloudList.size(), 1u);
+  ExpectColor(again->Renderer()->color, weather->sunnyCloudColor, "the colour of its new moment");
+  const float x2 = again->transform().position().x;
+  EXPECT_GT(x2, 40.0f);
+  TickFor(15.1);
+  EXPECT_NEAR(ref->transform().position().x, x2 - 20.0f, 0.05f);
+  EXPECT_FALSE(ref->gameObject()->activeInHierarchy());
 }
 
 }  // namespace

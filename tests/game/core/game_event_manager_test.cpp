@@ -13,6 +13,10 @@ using namespace dapple;
 
 namespace {
 
+struct IntPair {
+  int first, second;
+};
+
 struct Listener {
   std::vector<int> seen;
   void OnCoin(const EventArgs* a) { seen.push_back(a ? a->Get<int>("deltaCount") : -1); }
@@ -104,6 +108,43 @@ TEST_F(BusTest, ClearingFromInsideADispatchIsSafe) {
   bus->Dispatch(GE::AddScore);
   EXPECT_EQ(second, 1);  // the walk finishes over the old list
   EXPECT_EQ(bus->SubscriberCount(GE::AddScore), 0u);
+}
+
+TEST_F(BusTest, ACallbackMayUnsubscribeItselfAndGoOnUsingWhatItCaptured) {
+  // Its own callable must outlive the change of the list it came from.
+  std::string seen;
+  const std::string word(64, 'x');  // long enough to live on the heap
+  bus->Subscribe(GE::AddScore, {nullptr, "self", [&, word](const EventArgs*) {
+                                  bus->Unsubscribe(GE::AddScore, nullptr, "self");
+                                  seen = word;
+                                }});
+  bus->Dispatch(GE::AddScore);
+  EXPECT_EQ(seen, word);
+  EXPECT_EQ(bus->SubscriberCount(GE::AddScore), 0u);
+}
+
+TEST_F(BusTest, ArgumentTablesHoldAnyNumberOfValuesOfAnyCopyableType) {
+  EventArgs args{{"a", 1}, {"b", 2.5f}, {"c", std::string(40, 'c')}, {"d", IntPair{4, 5}}, {"e", 6}};
+  args.Set("f", std::vector<int>{7, 8});
+  args.Set("a", 10);  // replaces, keeps one entry
+  struct Case {
+    const char* key;
+    bool has;
+  };
+  for (const Case& c : {Case{"a", true}, Case{"e", true}, Case{"f", true}, Case{"g", false}}) {
+    EXPECT_EQ(args.Has(c.key), c.has) << c.key;
+  }
+  EXPECT_EQ(args.Get<int>("a"), 10);
+  EXPECT_FLOAT_EQ(args.Get<float>("b"), 2.5f);
+  EXPECT_EQ(args.Get<std::string>("c"), std::string(40, 'c'));
+  EXPECT_EQ(args.Get<IntPair>("d").second, 5);
+  EXPECT_EQ(args.Get<int>("e"), 6);
+  EXPECT_EQ(args.Get<std::vector<int>>("f").size(), 2u);
+  EXPECT_EQ(args.Get<int>("b", -1), -1) << "another type reads as the fallback";
+  EXPECT_EQ(args.Get<int>("g", -2), -2);
+  const EventArgs copy = args;  // tables are values: a copy reads the same
+  EXPECT_EQ(copy.Get<std::string>("c"), std::string(40, 'c'));
+  EXPECT_EQ(copy.Get<int>("a"), 10);
 }
 
 }  // namespace

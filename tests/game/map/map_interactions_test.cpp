@@ -266,7 +266,7 @@ TEST_F(MapInteractionsTest, TheShippedPropTemplatesOpenPickAndFall) {
   map->PickKey(keyCell);
   TickFor(0.7);
   EXPECT_LT(math::Angle(lid->transform().localRotation(), math::AngleAxis(-120.0f, math::kRight)), 0.5f);
-  EXPECT_FALSE(flower.Alive());
+  EXPECT_TRUE(InPool(flower.Get()));
   EXPECT_TRUE(InPool(tree));
   EXPECT_EQ(manager->session->keyCount(), 1);
   EXPECT_EQ(coinEvents, (std::vector<int>{1, 1, 1}));
@@ -287,7 +287,9 @@ TEST_F(MapInteractionsTest, PickFlowerRemovesTheFlowerAndPaysAtItsCell) {
   EXPECT_EQ(coinEvents, (std::vector<int>{2}));
   EXPECT_EQ(CountRoots("gold_coin"), 2u);
   Tick();
-  EXPECT_FALSE(flower.Alive()) << "a picked flower is gone, not pooled";
+  ASSERT_TRUE(flower.Alive());
+  EXPECT_TRUE(InPool(flower.Get())) << "a picked flower waits in its pool, off its tile";
+  EXPECT_TRUE(ground->children().empty());
   EXPECT_EQ(TileAt(kInside), ground);
 }
 

@@ -128,6 +128,33 @@ TEST_F(MapPoolManagerTest, APoolKeepsWhatItOnceLentOutSoTheNextSurgeLoadsNothing
   EXPECT_EQ(holes, again);
 }
 
+TEST_F(MapPoolManagerTest, AnObjectDestroyedWhileLentGivesItsPlaceBack) {
+  // Killed creatures and cut trees are destroyed while out: the count must
+  // not grow with every one, or every pool would end up keeping its ceiling.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<GameObject*> bees;
+    for (int i = 0; i < 5; ++i) bees.push_back(pools()->Get("bee"));
+    EXPECT_EQ(pools()->LentCount("bee"), 5u);
+    engine::Destroy(bees[0]);
+    engine::Destroy(bees[1]);
+    pools()->PoolDestroy(bees[2]);
+    Frame();
+    EXPECT_EQ(pools()->LentCount("bee"), 2u) << "round " << round;
+    pools()->PoolDestroy(bees[3]);
+    pools()->PoolDestroy(bees[4]);
+    EXPECT_EQ(pools()->LentCount("bee"), 0u);
+  }
+  EXPECT_EQ(pools()->PeakLent("bee"), 5u);
+  // One lent by its maker and then handed out again is counted once.
+  GameObject* own = GameObject::Create(scene, "own");
+  pools()->Lend(own, "bee");
+  pools()->Lend(own, "bee");
+  EXPECT_EQ(pools()->LentCount("bee"), 1u);
+  engine::Destroy(own);
+  Frame();
+  EXPECT_EQ(pools()->LentCount("bee"), 0u);
+}
+
 TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
   pools()->Prewarm("tree_02", 7);
   EXPECT_EQ(pools()->PooledCount("tree_02"), 7u);

@@ -187,7 +187,20 @@ TEST_F(CoinTest, ACoinTakenAwayBeforeItsBurstMakesNoBurstAndNoError) {
   EXPECT_TRUE(keptRef->GetComponent<ParticleSystem>()->isPlaying()) << "the kept coin bursts at 0.6 s";
   EXPECT_FALSE(keptRef->GetComponentInChildren<MeshRenderer>()->enabled());
   Seconds(1.0);
-  EXPECT_EQ(keptRef.Get(), nullptr) << "gone once its burst has played";
+  // Gone from the scene once its burst has played: back in its pool, hidden.
+  ASSERT_NE(keptRef.Get(), nullptr);
+  EXPECT_FALSE(keptRef->activeInHierarchy()) << "gone once its burst has played";
+  EXPECT_NE(keptRef->transform().parent(), nullptr) << "no longer a scene root";
+  // Handed out again, it is as a freshly built coin: a flying root, shown, no burst.
+  GameObject* again = AnimLib::CreateCoin(Vec3(0, 0.5f, 30), Vec2(90, 90), Vec2(2, 3));
+  ASSERT_EQ(again, keptRef.Get()) << "the coin came back from its pool";
+  EXPECT_TRUE(again->activeInHierarchy());
+  EXPECT_EQ(again->transform().parent(), nullptr);
+  EXPECT_TRUE(again->GetComponentInChildren<MeshRenderer>()->enabled());
+  EXPECT_FALSE(again->GetComponent<ParticleSystem>()->isPlaying());
+  EXPECT_GE(again->GetComponent<Rigidbody>()->velocity.y, 6.0f);
+  Seconds(0.7);
+  EXPECT_TRUE(again->GetComponent<ParticleSystem>()->isPlaying()) << "and bursts after its flight again";
   EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
 }
 

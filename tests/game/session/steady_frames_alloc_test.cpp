@@ -9,24 +9,32 @@
 #include <cstdlib>
 
 #include "alloc_probe.h"
+#include "game/session/game_manager.h"
 #include "game_scene_fixture.h"
 
 namespace session_test {
 namespace {
 
-using SteadyFramesTest = GameSceneFixture;
+class SteadyFramesTest : public GameSceneFixture {
+ protected:
+  static bool InPlay() {
+    return GameManager::Exists() && GameManager::Inst()->gameRunning && Time::timeScale() > 0;
+  }
+};
 
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // Measured here: 0.42 a frame, 0.94 of the frames free of any (creature and
-  // friend effects now come from pools). What is left comes mostly from the
-  // engine (broad-phase inserts, destruction at the end of a frame, tweens)
-  // and from coins, clouds, bullets and friend cubes built from their
-  // templates. Lower these as that goes, to 0 and 1 once every steady frame
-  // is clean.
+  // Measured here: 0.26 a frame, 0.945 of the frames free of any (pools,
+  // effects, coins, clouds, picked flowers, event tables, creature moves and
+  // tween sequences are clean now; a process that played a game before gives
+  // the bot a different game, and about twice the allocations). What is left
+  // comes from the engine (broad-phase inserts) and from objects built from
+  // their templates: tiles when a pool runs dry, killed creatures (destroyed,
+  // not returned), bullets and friend cubes. Lower these as that goes, to 0
+  // and 1 once every steady frame is clean.
   constexpr double kAllocationsPerFrameMax = 0.6;
-  constexpr double kAllocationFreeShareMin = 0.92;
+  constexpr double kAllocationFreeShareMin = 0.935;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
   int warmUpLeft = kWarmUpFrames;
@@ -42,6 +50,13 @@ TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
     if (bot->Stats().runs != lastRun) {
       lastRun = bot->Stats().runs;
       warmUpLeft = kWarmUpFrames;
+    }
+    // As in the binary's own figures only play counts: the screens between
+    // runs, a pause and the loading of the next run build views and worlds,
+    // and the warm-up starts again when play does.
+    if (!InPlay()) {
+      warmUpLeft = kWarmUpFrames;
+      continue;
     }
     if (warmUpLeft > 0) {
       if (--warmUpLeft == 0 && steadyFrames == 0) AllocProbe::KeepStacksFromNow();
@@ -62,8 +77,8 @@ TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   EXPECT_LE(perFrame, kAllocationsPerFrameMax) << "first allocations of the steady frames:\n" << AllocProbe::Stacks(24);
   EXPECT_GE(freeShare, kAllocationFreeShareMin);
   if (std::getenv("DD_ALLOC_STACKS")) std::printf("%s", AllocProbe::Stacks().c_str());
-  std::printf("steady frames %d: %.3f allocations a frame, %.3f of them free of any\n", steadyFrames, perFrame,
-              freeShare);
+  std::printf("rows %d runs %d; steady frames %d: %.3f allocations a frame, %.3f of them free of any\n",
+              bot->Stats().rows, bot->Stats().runs, steadyFrames, perFrame, freeShare);
 }
 
 }  // namespace
