@@ -55,6 +55,7 @@ void NullBackend::Record(Kind kind, std::string_view mesh, std::string_view mate
   r.triangles = triangles;
   r.toTexture = toTexture;
   r.shadowPass = ShadowPass::Full;
+  r.receiveShadows = false;
 }
 
 void NullBackend::BeginCameraPass(const CameraPass& pass) {
@@ -71,6 +72,7 @@ void NullBackend::DrawMeshes(const MeshDraw& draw) {
   Record(Kind::Mesh, draw.mesh ? std::string_view(draw.mesh->name()) : std::string_view(),
          draw.material ? std::string_view(draw.material->name()) : std::string_view(), draw.instanceCount,
          draw.mesh ? draw.mesh->triangleCount() * draw.instanceCount : 0, pass_.target != nullptr);
+  draws_[drawCount_ - 1].receiveShadows = draw.receiveShadows;
 }
 
 void NullBackend::EndCameraPass() {

@@ -23,6 +23,7 @@ class NullBackend : public RenderBackend {
     size_t triangles = 0;
     bool toTexture = false;  // drawn into a RenderTexture
     ShadowPass shadowPass = ShadowPass::Full;  // for Kind::Shadow: which map it went into
+    bool receiveShadows = false;  // for Kind::Mesh: drawn with the shadow lookup
   };
 
   const char* name() const override { return "null"; }

@@ -537,6 +537,7 @@ void Renderer::RenderShadows(const Scene* scene, const Camera& focus, const Mat4
     DrawMarkedCasters(lightViewProj, true);
     backend_->EndShadowPass();
     staticBuild_ = 0;
+    if (settings_.skipUncoveredLookups) BuildShadowCover(lightViewProj);
     return;
   }
 
@@ -621,6 +622,72 @@ void Renderer::DrawMarkedCasters(const Mat4& lightViewProj, bool moving) {
   }
 }
 
+namespace {
+
+// The rectangle a world sphere covers in the map's clip space (orthographic,
+// so a sphere's rectangle is its centre plus the radius along each axis).
+void LightRect(const Mat4& lightViewProj, const Vec3& center, float radius, Vec2& low, Vec2& high) {
+  const Vec2 c(lightViewProj * Vec4(center, 1.0f));
+  const Vec2 half(radius * glm::length(Vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0])),
+                  radius * glm::length(Vec3(lightViewProj[0][1], lightViewProj[1][1], lightViewProj[2][1])));
+  low = c - half;
+  high = c + half;
+}
+
+// Clip space [-1, 1] to cover cells, clamped: a fragment off the map reads its
+// edge texel, so the edge cells stand for everything beyond them.
+int CoverCell(float clip, int cells) {
+  const float cell = std::floor((clip + 1.0f) * 0.5f * static_cast<float>(cells));
+  return static_cast<int>(std::clamp(cell, 0.0f, static_cast<float>(cells - 1)));
+}
+
+uint64_t CellBits(int first, int last) {
+  const uint64_t upTo = last >= 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+  return upTo & ~((uint64_t{1} << first) - 1);
+}
+
+}  // namespace
+
+void Renderer::BuildShadowCover(const Mat4& lightViewProj) {
+  static_assert(kCoverCells == 64, "a cover row is one 64-bit word");
+  std::fill(std::begin(shadowCover_), std::end(shadowCover_), 0);
+  coverViewProj_ = lightViewProj;
+  // Widened by two texels: the filter reads a texel beyond the sample, and
+  // rasterising rounds to texel centres.
+  const Vec2 margin(4.0f / static_cast<float>(std::max(1, shadowMapWidth_)),
+                    4.0f / static_cast<float>(std::max(1, shadowMapHeight_)));
+  for (const CasterEntry& e : casterEntries_) {
+    if (!e.draw) continue;
+    Vec3 center;
+    float radius;
+    WorldSphere(*e.mesh, e.model, center, radius);
+    Vec2 low, high;
+    LightRect(lightViewProj, center, radius, low, high);
+    low -= margin;
+    high += margin;
+    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y)) {
+      return;  // a broken placement: keep every lookup rather than guess
+    }
+    const uint64_t bits = CellBits(CoverCell(low.x, kCoverCells), CoverCell(high.x, kCoverCells));
+    for (int row = CoverCell(low.y, kCoverCells), last = CoverCell(high.y, kCoverCells); row <= last; ++row)
+      shadowCover_[row] |= bits;
+  }
+  coverValid_ = true;
+}
+
+bool Renderer::Covered(const Mesh& mesh, const Mat4& model) const {
+  Vec3 center;
+  float radius;
+  WorldSphere(mesh, model, center, radius);
+  Vec2 low, high;
+  LightRect(coverViewProj_, center, radius, low, high);
+  if (!(low.x <= high.x && low.y <= high.y)) return true;  // not finite: look up
+  const uint64_t bits = CellBits(CoverCell(low.x, kCoverCells), CoverCell(high.x, kCoverCells));
+  for (int row = CoverCell(low.y, kCoverCells), last = CoverCell(high.y, kCoverCells); row <= last; ++row)
+    if (shadowCover_[row] & bits) return true;
+  return false;
+}
+
 void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting) {
   CameraPass pass;
   pass.target = camera.targetTexture();
@@ -640,7 +707,7 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
 
   CollectGroups(camera, scene, groups_);
   backend_->BeginCameraPass(pass);
-  for (const DrawGroup& g : groups_) {
+  for (DrawGroup& g : groups_) {
     if (g.instances.empty()) break;  // the empty ones are sorted last
     MeshDraw draw;
     draw.mesh = g.mesh;
@@ -649,6 +716,33 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
     draw.instanceCount = g.instances.size();
     draw.receiveShadows = g.receiveShadows && pass.lighting.shadows;
     draw.blended = g.blended;
+    // Receivers no caster is near go in a second draw without the lookup;
+    // blended ones keep their order and their one draw.
+    if (draw.receiveShadows && coverValid_ && !g.blended &&
+        pass.lighting.shadowViewProjection == coverViewProj_) {
+      unshadowed_.clear();
+      size_t kept = 0;
+      for (const InstanceData& instance : g.instances) {
+        if (Covered(*g.mesh, instance.model))
+          g.instances[kept++] = instance;
+        else
+          unshadowed_.push_back(instance);
+      }
+      if (!unshadowed_.empty()) {
+        if (kept > 0) {
+          draw.instanceCount = kept;
+          backend_->DrawMeshes(draw);
+          ++stats_.meshDrawCalls;
+        }
+        draw.instances = unshadowed_.data();
+        draw.instanceCount = unshadowed_.size();
+        draw.receiveShadows = false;
+        stats_.unshadowedInstances += static_cast<int>(unshadowed_.size());
+        // Put the batch back together for anyone reading the groups after the frame.
+        g.instances.resize(kept);
+        g.instances.insert(g.instances.end(), unshadowed_.begin(), unshadowed_.end());
+      }
+    }
     backend_->DrawMeshes(draw);
     ++stats_.meshDrawCalls;
     stats_.instances += static_cast<int>(g.instances.size());
@@ -704,6 +798,7 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
   backend_->BeginFrame(drawableWidth_, drawableHeight_, worldWidth_, worldHeight_, !cameraClears);
 
   bool castShadows = false;
+  coverValid_ = false;
   Mat4 lightViewProj(1.0f);
   const SceneLighting lighting = Lighting(&scene, shadowCamera, castShadows, lightViewProj);
   if (castShadows) RenderShadows(&scene, *shadowCamera, lightViewProj, lighting.lightDirection);

@@ -39,6 +39,7 @@ struct RenderStats {
   int cameras = 0;
   int staticShadowCasters = 0;   // casters the cached static shadow map holds
   int dynamicShadowCasters = 0;  // casters drawn into the shadow map this frame (all of them without the cache)
+  int unshadowedInstances = 0;   // lit receivers drawn without the shadow lookup (no caster near them)
   bool staticShadowRebuilt = false;  // the cached map was drawn again this frame
   int shadowMapWidth = 0, shadowMapHeight = 0;  // texels of the map this frame
   int worldWidth = 0, worldHeight = 0;  // pixels the screen cameras drew the world at
@@ -75,6 +76,12 @@ struct RenderSettings {
   float shadowWindowStep = 0.0f;
   // Frames a caster must keep its placement before it counts as standing still.
   int shadowStillFrames = 60;
+  // Lit receivers whose light-space rectangle meets no caster's (on a coarse
+  // grid over the map) are drawn without the shadow lookup: the compare would
+  // pass everywhere on them, and on a software rasteriser it is most of what
+  // shadows cost. Each batch splits into at most two draws. Without the
+  // still-caster cache only; with it every receiver keeps the lookup.
+  bool skipUncoveredLookups = true;
   // Screen cameras draw the world at this fraction of the drawable size, and
   // the frame's end stretches it over the screen; the UI stays at full
   // resolution. A software rasteriser pays for every pixel it shades, so the
@@ -157,6 +164,9 @@ class Renderer {
   // The casters of this frame marked `draw`; `moving` counts them as drawn every frame.
   void DrawMarkedCasters(const Mat4& lightViewProj, bool moving);
   void RenderCamera(Camera& camera, const Scene* scene, const SceneLighting& lighting);
+  // The light-space cells this frame's casters may darken, from the ones drawn.
+  void BuildShadowCover(const Mat4& lightViewProj);
+  bool Covered(const Mesh& mesh, const Mat4& model) const;
 
   std::unique_ptr<RenderBackend> backend_;
   Window* window_ = nullptr;
@@ -227,6 +237,13 @@ class Renderer {
   std::vector<uint32_t> casterOrder_;         // the marked entries by mesh
   std::vector<InstanceData> casterScratch_;  // their placements in that order
   std::vector<Camera*> cameraOrder_;  // this frame's cameras in drawing order
+  // Which cells of the shadow map any caster touches: a row of bits per cell
+  // row, over the map's clip space. Not valid: every receiver looks up.
+  static constexpr int kCoverCells = 64;
+  uint64_t shadowCover_[kCoverCells] = {};
+  bool coverValid_ = false;
+  Mat4 coverViewProj_{1.0f};
+  std::vector<InstanceData> unshadowed_;  // a batch's receivers drawn without the lookup
 };
 
 }  // namespace engine

@@ -226,6 +226,44 @@ TEST_F(RendererTest, ShadowCastersAreKeptOnlyWhenTheirShadowCanReachTheView) {
   EXPECT_EQ(Renderer::Main().Stats().instances, 1);
 }
 
+TEST_F(RendererTest, ReceiversNoShadowCanReachSkipTheLookupInASecondDraw) {
+  MakeCamera({0, 6, -6}, {0, 0, 0});
+  GameObject* sun = GameObject::Create(scene, "Sun");
+  sun->AddComponent<Light>();
+  sun->transform().LookAt({0.01f, -1, 0});  // almost straight down
+  MeshRenderer* caster = MakeRenderer("Builtin/Cube", {0, 2, 0}, "caster");
+  caster->receiveShadows = false;
+  // Floor tiles: under the caster, just outside its body but inside its
+  // rectangle in the map, and far from it.
+  for (float x : {0.0f, 1.5f, 5.0f}) MakeRenderer("Builtin/Cube", {x, 0, 0}, "tile")->castShadows = false;
+  struct Counts {
+    size_t draws = 0, looked = 0, skipped = 0;  // mesh draws; instances with and without the lookup
+  };
+  auto count = [&] {
+    Counts c;
+    for (const auto& d : backend().draws()) {
+      if (d.kind != NullBackend::Kind::Mesh) continue;
+      ++c.draws;
+      (d.receiveShadows ? c.looked : c.skipped) += d.instances;
+    }
+    return c;
+  };
+  Frame();
+  Counts c = count();
+  // The caster (which receives nothing) and the tiles split in two draws.
+  EXPECT_EQ(c.draws, 3u);
+  EXPECT_EQ(c.looked, 2u);
+  EXPECT_EQ(c.skipped, 2u);
+  EXPECT_EQ(Renderer::Main().Stats().unshadowedInstances, 1);
+
+  Renderer::Main().settings().skipUncoveredLookups = false;
+  Frame();
+  c = count();
+  EXPECT_EQ(c.draws, 2u);
+  EXPECT_EQ(c.looked, 3u);
+  EXPECT_EQ(Renderer::Main().Stats().unshadowedInstances, 0);
+}
+
 class ParticleTest : public RendererTest {
  protected:
   ParticleSystem* MakeSystem(bool playOnAwake = true) {
