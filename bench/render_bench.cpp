@@ -8,7 +8,8 @@
 // map over the whole square around the focus, /1 keeps the still casters in
 // the cached static map and draws only the moving ones, /2 (the default) draws
 // every caster into a map fitted to what the camera sees of that square, with
-// texels of the same size. Set DD_BENCH_SCREENSHOT to a file name to keep a
+// texels of the same size, /3 is /2 with every receiver looking the shadow
+// up (no skipping where no caster is near). Set DD_BENCH_SCREENSHOT to a file name to keep a
 // picture of the benchmark frame; DD_ASSETS_DIR reads another assets folder.
 #include <benchmark/benchmark.h>
 
@@ -159,6 +160,7 @@ void RenderWindow(benchmark::State& state, bool gl, float renderScale = 0, int s
       state.counters["static_rebuild_share"] = static_cast<double>(rebuilds) / frame;
       state.counters["shadow_map_width"] = stats.shadowMapWidth;
       state.counters["shadow_map_height"] = stats.shadowMapHeight;
+      state.counters["unshadowed_instances"] = stats.unshadowedInstances;
     }
     state.counters["frame_ms"] = state.iterations() ? seconds * 1e3 / static_cast<double>(state.iterations()) : 0.0;
     if (const char* shot = std::getenv("DD_BENCH_SCREENSHOT"); shot && gl) Renderer::Main().CaptureScreenshot(shot);
@@ -183,10 +185,11 @@ void BM_RenderTileWindowGlShadows(benchmark::State& state) {
 // Shadow passes in a moving scene: the whole square, the static caster cache, the fitted map.
 void BM_ShadowPass(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
-  RenderWindow(state, true, 0, -1, mode == 1 ? 1 : 0, mode == 2 ? 1 : 0);
+  Renderer::Main().settings().skipUncoveredLookups = mode != 3;
+  RenderWindow(state, true, 0, -1, mode == 1 ? 1 : 0, mode >= 2 ? 1 : 0);
 }
 
-BENCHMARK(BM_ShadowPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShadowPass)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlShadows)->Arg(0)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlScale)->Arg(100)->Arg(75)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
