@@ -51,17 +51,6 @@ T* FindProp(GameObject* item, const char* what) {
   return nullptr;
 }
 
-// Whether Clear hands `o`, a child of the map, back to the pools.
-bool ReturnsToPoolOnClear(const GameObject* o) {
-  const auto* root = o->GetComponent<PrefabRoot>();
-  if (!root) return true;  // its pooled pieces go back, the rest is destroyed
-  if (root->inPool) return false;
-  for (std::string_view creature : {"bee", "frog", "snake"}) {
-    if (root->poolKey == creature) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // --- Window ------------------------------------------------------------------
@@ -353,20 +342,11 @@ void Map::Clear() {
     // Frog rain, chest coins and dropping floors belong to the run being cleared.
     FuncRunner::Inst()->KillFuncs(kEventTag);
   }
-  // Tiles and their items go back to their pools (each up to its cap), so
-  // the next run's window finds them waiting instead of building them again
-  // mid-run. Creatures are never reused within a run either: they and
-  // whatever has no pool are destroyed.
-  MapPoolManager* pools =
-      MapPoolManager::Exists() && !MapPoolManager::Inst()->destroyRequested() ? MapPoolManager::Inst() : nullptr;
+  // Everything under the map goes, pooled or not: a new run starts from fresh pools.
   const std::vector<GameObject*> children = gameObject()->children();
   for (GameObject* child : children) {
     engine::TweenService::Main().KillAll(child);
-    if (pools && ReturnsToPoolOnClear(child)) {
-      pools->PoolDestroy(child);
-    } else {
-      engine::Destroy(child);
-    }
+    engine::Destroy(child);
   }
   beeTime = 0;
   scorpionTime = 0;

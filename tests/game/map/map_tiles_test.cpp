@@ -318,35 +318,6 @@ TEST_F(MapTilesTest, ClearResetsTheMap) {
   EXPECT_EQ(map->activeTiles.count(IntVec2(0, 0)), 1u);
 }
 
-// The next run's window is laid from the tiles the last one left, not built
-// again; creatures, never reused within a run, are destroyed.
-TEST_F(MapTilesTest, ClearHandsTilesBackToTheirPoolsAndDestroysCreatures) {
-  MakeMap();
-  map->ShowMapAt(Global::startPos + IntVec2(0, 2));  // two rows sinking
-  const std::string floor = "grass_01";
-  const size_t lent = pools()->LentCount(floor);
-  const size_t waiting = pools()->PooledCount(floor);
-  ASSERT_GT(lent, 300u);
-  const Ref<GameObject> bee(map->CreateBee(IntVec2(0, 30), IntVec2(1, 0)));
-  ASSERT_TRUE(bee);
-  const size_t bees = pools()->PooledCount("bee");
-
-  map->Clear();
-  Frame();
-  EXPECT_EQ(pools()->LentCount(floor), 0u);
-  EXPECT_EQ(pools()->PooledCount(floor), waiting + lent);
-  EXPECT_FALSE(bee);
-  EXPECT_EQ(pools()->PooledCount("bee"), bees);
-  EXPECT_EQ(pools()->LentCount("bee"), 0u);
-  EXPECT_TRUE(map->gameObject()->children().empty());
-
-  const size_t objects = scene.objectCount();
-  map->Init();
-  const size_t taken = pools()->LentCount(floor);
-  EXPECT_EQ(pools()->PooledCount(floor), waiting + lent - taken) << "no floor tile was built";
-  EXPECT_LE(scene.objectCount(), objects + 40) << "only the non-pooled fixtures are new";
-}
-
 // The sink routine meets an object that went away at each of its waits:
 // it must neither touch it nor return it, nor change the cell afterwards.
 TEST_F(MapTilesTest, TheSinkRoutineLeavesAloneATileThatWentAway) {
