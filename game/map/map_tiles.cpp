@@ -31,6 +31,8 @@ namespace {
 const std::string kChestPath = "Floors/chest";
 const std::string kBoosterAxePath = "Floors/BoosterAxe";
 const std::string kBoosterLogPath = "Floors/BoosterLog";
+// The bare ground kinds: the plain floor and its two variants.
+constexpr std::string_view kBareGroundKeys[] = {"grass_01", "grass_03", "grass_04"};
 
 void SetWorldHeight(GameObject* o, float y) {
   Vec3 p = o->transform().position();
@@ -49,6 +51,26 @@ T* FindProp(GameObject* item, const char* what) {
     engine::Log::Warning(std::string("Map: the '") + item->name() + "' tile carries no " + what + " component");
   }
   return nullptr;
+}
+
+// A bare ground tile out of its pool.
+bool IsBareGroundOut(const GameObject* o) {
+  const auto* root = o->GetComponent<PrefabRoot>();
+  if (!root || root->inPool) return false;
+  return std::find(std::begin(kBareGroundKeys), std::end(kBareGroundKeys), root->poolKey) != std::end(kBareGroundKeys);
+}
+
+// Returns a ground tile to its pool; whatever stands on it is destroyed.
+void ReturnBareGround(MapPoolManager* pools, GameObject* tile) {
+  const std::vector<GameObject*> items = tile->children();
+  for (GameObject* item : items) {
+    if (item->GetComponent<PrefabRoot>()) {
+      engine::TweenService::Main().KillAll(item);
+      item->transform().SetParent(tile->transform().parent(), false);
+      engine::Destroy(item);
+    }
+  }
+  pools->PoolDestroy(tile);
 }
 
 }  // namespace
@@ -342,11 +364,21 @@ void Map::Clear() {
     // Frog rain, chest coins and dropping floors belong to the run being cleared.
     FuncRunner::Inst()->KillFuncs(kEventTag);
   }
-  // Everything under the map goes, pooled or not: a new run starts from fresh pools.
+  // Everything under the map goes, except the bare ground tiles: they go back
+  // to their pools (up to each cap), so the next run lays its first window and
+  // the rows sinking behind it from them instead of building them again
+  // mid-run. The other kinds start again from what their pools hold, as the
+  // first run did, which keeps the objects a run holds bounded.
+  MapPoolManager* pools =
+      MapPoolManager::Exists() && !MapPoolManager::Inst()->destroyRequested() ? MapPoolManager::Inst() : nullptr;
   const std::vector<GameObject*> children = gameObject()->children();
   for (GameObject* child : children) {
     engine::TweenService::Main().KillAll(child);
-    engine::Destroy(child);
+    if (pools && IsBareGroundOut(child)) {
+      ReturnBareGround(pools, child);
+    } else {
+      engine::Destroy(child);
+    }
   }
   beeTime = 0;
   scorpionTime = 0;

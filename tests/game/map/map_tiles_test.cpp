@@ -318,6 +318,37 @@ TEST_F(MapTilesTest, ClearResetsTheMap) {
   EXPECT_EQ(map->activeTiles.count(IntVec2(0, 0)), 1u);
 }
 
+// The next run's window is laid from the plain floor tiles the last one left,
+// not built again; creatures and items are destroyed as before.
+TEST_F(MapTilesTest, ClearHandsPlainFloorsBackToTheirPool) {
+  MakeMap();
+  map->ShowMapAt(Global::startPos + IntVec2(0, 2));  // two rows sinking
+  const std::string floor = "grass_01";
+  const size_t lent = pools()->LentCount(floor);
+  const size_t waiting = pools()->PooledCount(floor);
+  ASSERT_GT(lent, 300u);
+  const Ref<GameObject> bee(map->CreateBee(IntVec2(0, 30), IntVec2(1, 0)));
+  ASSERT_TRUE(bee);
+  const size_t bees = pools()->PooledCount("bee");
+  const size_t trunks = pools()->PooledCount("trunk_01");
+  ASSERT_GT(pools()->LentCount("trunk_01"), 0u) << "the start fixtures stand on the map";
+
+  map->Clear();
+  Frame();
+  EXPECT_EQ(pools()->LentCount(floor), 0u);
+  EXPECT_EQ(pools()->PooledCount(floor), waiting + lent);
+  EXPECT_FALSE(bee);
+  EXPECT_EQ(pools()->PooledCount("bee"), bees);
+  EXPECT_EQ(pools()->LentCount("bee"), 0u);
+  EXPECT_EQ(pools()->PooledCount("trunk_01"), trunks) << "an item on a floor goes with the run";
+  EXPECT_EQ(pools()->LentCount("trunk_01"), 0u);
+  EXPECT_TRUE(map->gameObject()->children().empty());
+
+  map->Init();
+  const size_t taken = pools()->LentCount(floor);
+  EXPECT_EQ(pools()->PooledCount(floor), waiting + lent - taken) << "no floor tile was built";
+}
+
 // The sink routine meets an object that went away at each of its waits:
 // it must neither touch it nor return it, nor change the cell afterwards.
 TEST_F(MapTilesTest, TheSinkRoutineLeavesAloneATileThatWentAway) {
