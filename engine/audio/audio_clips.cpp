@@ -77,6 +77,20 @@ std::vector<std::string> AudioClips::SearchRoots() {
   return cache.roots;
 }
 
+bool AudioClips::Exists(std::string_view path) {
+  ClipCache& cache = Cache();
+  std::vector<std::string> roots;
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (auto it = cache.clips.find(path); it != cache.clips.end()) return it->second != nullptr;
+    roots = cache.roots;
+  }
+  for (const std::filesystem::path& candidate : Candidates(roots, path)) {
+    if (IsFile(candidate)) return true;
+  }
+  return false;
+}
+
 AudioClip* AudioClips::Load(std::string_view path) {
   ClipCache& cache = Cache();
   std::vector<std::string> roots;

@@ -23,6 +23,9 @@ class AudioClips {
   // an extension, or an absolute path, is tried as given. Cached, failures too,
   // so a missing clip logs once; null when missing or broken.
   static AudioClip* Load(std::string_view path);
+  // Whether Load would find a file for `path` (cached clips count), without
+  // loading it or logging: for warming clips that may not be installed.
+  static bool Exists(std::string_view path);
   // Adopts a clip made in code under `path`, replacing a cached one.
   static AudioClip* Add(std::string path, std::unique_ptr<AudioClip> clip);
   // Forgets every cached clip (voices playing them stop) and every failure.

@@ -646,6 +646,16 @@ uint64_t CellBits(int first, int last) {
   return upTo & ~((uint64_t{1} << first) - 1);
 }
 
+// The cover rows and the columns of each a light-space rectangle touches.
+struct CoverSpan {
+  int firstRow, lastRow;
+  uint64_t columns;
+};
+
+CoverSpan SpanOf(const Vec2& low, const Vec2& high, int cells) {
+  return {CoverCell(low.y, cells), CoverCell(high.y, cells), CellBits(CoverCell(low.x, cells), CoverCell(high.x, cells))};
+}
+
 }  // namespace
 
 void Renderer::BuildShadowCover(const Mat4& lightViewProj) {
@@ -668,9 +678,8 @@ void Renderer::BuildShadowCover(const Mat4& lightViewProj) {
     if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y)) {
       return;  // a broken placement: keep every lookup rather than guess
     }
-    const uint64_t bits = CellBits(CoverCell(low.x, kCoverCells), CoverCell(high.x, kCoverCells));
-    for (int row = CoverCell(low.y, kCoverCells), last = CoverCell(high.y, kCoverCells); row <= last; ++row)
-      shadowCover_[row] |= bits;
+    const CoverSpan span = SpanOf(low, high, kCoverCells);
+    for (int row = span.firstRow; row <= span.lastRow; ++row) shadowCover_[row] |= span.columns;
   }
   coverValid_ = true;
 }
@@ -682,9 +691,9 @@ bool Renderer::Covered(const Mesh& mesh, const Mat4& model) const {
   Vec2 low, high;
   LightRect(coverViewProj_, center, radius, low, high);
   if (!(low.x <= high.x && low.y <= high.y)) return true;  // not finite: look up
-  const uint64_t bits = CellBits(CoverCell(low.x, kCoverCells), CoverCell(high.x, kCoverCells));
-  for (int row = CoverCell(low.y, kCoverCells), last = CoverCell(high.y, kCoverCells); row <= last; ++row)
-    if (shadowCover_[row] & bits) return true;
+  const CoverSpan span = SpanOf(low, high, kCoverCells);
+  for (int row = span.firstRow; row <= span.lastRow; ++row)
+    if (shadowCover_[row] & span.columns) return true;
   return false;
 }
 

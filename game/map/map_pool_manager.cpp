@@ -324,13 +324,7 @@ void MapPoolManager::WarmTemplates() {
   // otherwise read and decode its file in the middle of the run.
   for (const char* clip : {Bee::kBuzzSound, BunnyKing::kHeavyFallSound, ShooterFlower::kShootSound,
                            ResKeeper::kTreeCutSound}) {
-    for (const std::string& root : engine::AudioClips::SearchRoots()) {
-      const std::string base = root + "/" + clip;
-      if (std::filesystem::exists(base + ".wav") || std::filesystem::exists(base + ".ogg")) {
-        (void)engine::AudioClips::Load(clip);
-        break;
-      }
-    }
+    if (engine::AudioClips::Exists(clip)) (void)engine::AudioClips::Load(clip);
   }
 }
 

@@ -41,12 +41,6 @@ class MapPoolManager : public Singleton<MapPoolManager> {
 
   // Objects prepared during loading: the big pools, the usual ones, the rare ones.
   static constexpr int kWarmLarge = 50;
-  // The plain floor fills most of every stage; warming it to what a whole
-  // window of meadow needs keeps the first meadow after a forest or a swamp
-  // from loading tiles in the middle of the run.
-  // With the tiles sinking behind the group a fast run holds more of it at
-  // once than the window shows: it is warmed to the most a pool keeps
-  static constexpr int kWarmFloor = 720;  // kFloorCeiling
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
   static constexpr int kPrewarmPasses = 4;
@@ -61,6 +55,11 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // The plain floor's own ceiling: a fast run keeps a whole window of it and
   // most of another sinking behind, more than any other pool.
   static constexpr size_t kFloorCeiling = 720;
+  // The plain floor fills most of every stage. A fast run holds a whole
+  // window of it and the rows sinking behind at once, so it is warmed to all
+  // its pool keeps: the first meadow after a forest or a swamp then loads no
+  // tiles in the middle of the run.
+  static constexpr int kWarmFloor = static_cast<int>(kFloorCeiling);
 
   MapPoolManager();
 
