@@ -189,6 +189,49 @@ void BM_ShadowPass(benchmark::State& state) {
   RenderWindow(state, true, 0, -1, mode == 1 ? 1 : 0, mode >= 2 ? 1 : 0);
 }
 
+// The stretch of the world image onto a large window alone: an empty world
+// (the camera's clear) drawn at 1280x720 and stretched onto 1920x1080, the UI
+// empty. /0 keeps the world image in red-green-blue-alpha order (the stretch
+// shades every window pixel), /1 in blue-green-red-alpha order, the default
+// (RenderSettings::worldImageBgra: llvmpipe stretches it on its span path).
+void BM_Stretch(benchmark::State& state) {
+  Log::SetLevel(LogLevel::Warning);
+  Window window;
+  WindowSettings settings;
+  settings.vsync = false;
+  settings.hidden = true;
+  settings.width = 1920;
+  settings.height = 1080;
+  if (!window.Open(settings) || !Renderer::Main().Init(&window)) {
+    state.SkipWithError("no GL context (run with SDL_VIDEODRIVER=offscreen or under xvfb-run)");
+    return;
+  }
+  Renderer::Main().settings().worldImageBgra = state.range(0) == 1;
+  {
+    Scene scene;
+    Scene::SetActive(&scene);
+    GameObject* eye = GameObject::Create(scene, "Main Camera");
+    eye->AddComponent<Camera>()->backgroundColor = Color(0.62f, 0.80f, 0.92f, 1);
+    UiDrawList ui;
+    Renderer::Main().RenderFrame(scene, ui);
+    double seconds = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      Renderer::Main().RenderFrame(scene, ui);
+      Renderer::Main().Finish();
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["world_width"] = Renderer::Main().Stats().worldWidth;
+    state.counters["frame_ms"] = state.iterations() ? seconds * 1e3 / static_cast<double>(state.iterations()) : 0.0;
+    if (const char* shot = std::getenv("DD_BENCH_SCREENSHOT")) Renderer::Main().CaptureScreenshot(shot);
+    scene.Clear();
+  }
+  Renderer::Main().Shutdown();
+  Renderer::Main().settings() = RenderSettings();
+  window.Close();
+}
+
+BENCHMARK(BM_Stretch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShadowPass)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderTileWindowGlShadows)->Arg(0)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -107,6 +107,7 @@ struct Target {
   int width = 0, height = 0;
   uint64_t revision = 0;
   bool sharedDepth = false;  // the depth belongs to another target
+  bool bgra = false;         // texels in blue-green-red-alpha order
 };
 
 // One UI batch as it was drawn, in GL names and framebuffer pixels, so a
@@ -143,6 +144,7 @@ class GlBackend final : public RenderBackend {
   bool ReadScreen(Image& out) override;
   bool ReadTexture(const RenderTexture& texture, Image& out) override;
   void Finish() override { gl.Finish(); }
+  void SetWorldImageBgra(bool bgra) override { worldBgra_ = bgra && !gles_; }
 
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
@@ -159,7 +161,9 @@ class GlBackend final : public RenderBackend {
   GLuint TextureFor(const Image* image);
   // `depth`: another target's depth buffer of the same size to draw with, or 0
   // for one of its own; none at all without `withDepth`.
-  bool MakeColorTarget(Target& target, int width, int height, GLuint depth = 0, bool withDepth = true);
+  // `bgra`: texels in blue-green-red-alpha order (desktop GL only).
+  bool MakeColorTarget(Target& target, int width, int height, GLuint depth = 0, bool withDepth = true,
+                       bool bgra = false);
   bool MakeShadowTarget(Target& target, int width, int height);
   void DeleteTarget(Target& target);
   Target& TargetFor(const RenderTexture& texture);
@@ -223,6 +227,7 @@ class GlBackend final : public RenderBackend {
   std::set<std::string> warnedShaders_;
   uint64_t frame_ = 0;
   bool hasImage_ = false;
+  bool worldBgra_ = false;
 };
 
 GlBackend::~GlBackend() {
@@ -385,13 +390,20 @@ void GlBackend::DeleteTarget(Target& target) {
   target = Target{};
 }
 
-bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint depth, bool withDepth) {
+bool GlBackend::MakeColorTarget(Target& target, int width, int height, GLuint depth, bool withDepth, bool bgra) {
   DeleteTarget(target);
   target.width = width;
   target.height = height;
+  target.bgra = bgra && !gles_;
   gl.GenTextures(1, &target.color);
   gl.BindTexture(GL_TEXTURE_2D, target.color);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Mesa keeps a sized GL_RGBA8 in red-green-blue-alpha order whatever the
+  // data handed over; only the unsized format takes its order from the data,
+  // and so comes out as the 8-bit BGRA that llvmpipe's span path reads.
+  if (target.bgra)
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  else
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -653,9 +665,9 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth
   drawableHeight_ = std::max(1, drawableHeight);
   worldWidth = std::clamp(worldWidth, 1, drawableWidth_);
   worldHeight = std::clamp(worldHeight, 1, drawableHeight_);
-  if (world_.width != worldWidth || world_.height != worldHeight) {
+  if (world_.width != worldWidth || world_.height != worldHeight || world_.bgra != worldBgra_) {
     if (scratch_.sharedDepth) DeleteTarget(scratch_);  // it draws with the old world's depth
-    MakeColorTarget(world_, worldWidth, worldHeight);
+    MakeColorTarget(world_, worldWidth, worldHeight, 0, true, worldBgra_);
   }
   presented_ = false;
   hasImage_ = false;
@@ -1030,7 +1042,7 @@ bool GlBackend::ReadScreen(Image& out) {
   // image again, with the same stretch and the same UI draws.
   // Like the window it has no depth, and it lives only for the read: a share
   // picture taken once in a run should not keep a window-sized image.
-  MakeColorTarget(screen_, drawableWidth_, drawableHeight_, 0, false);
+  MakeColorTarget(screen_, drawableWidth_, drawableHeight_, 0, false, worldBgra_);
   BlitWorld(screen_.fbo);
   DrawUiCommands(screen_.fbo);
   ReadTarget(screen_, out);

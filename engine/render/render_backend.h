@@ -104,6 +104,9 @@ class RenderBackend {
 
   // Waits until the GPU is done (benchmarks).
   virtual void Finish() {}
+
+  // The world image in blue-green-red-alpha texel order (see RenderSettings::worldImageBgra).
+  virtual void SetWorldImageBgra(bool /*bgra*/) {}
 };
 
 std::unique_ptr<RenderBackend> CreateNullRenderBackend();

@@ -804,6 +804,7 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
   WorldSize(worldWidth_, worldHeight_);
   stats_.worldWidth = worldWidth_;
   stats_.worldHeight = worldHeight_;
+  backend_->SetWorldImageBgra(settings_.worldImageBgra);
   backend_->BeginFrame(drawableWidth_, drawableHeight_, worldWidth_, worldHeight_, !cameraClears);
 
   bool castShadows = false;

@@ -93,6 +93,12 @@ struct RenderSettings {
   // for every one, so a large window draws its world smaller still and
   // stretches it (1920x1080 draws 1280x720). 0: no bound.
   int maxWorldPixels = 1280 * 720;
+  // The world image is kept in blue-green-red-alpha order, like the window:
+  // llvmpipe then stretches it on its 8-bit span path (the texels of two rows
+  // blended a row at a time) instead of shading every window pixel, a third
+  // of the cost at 1920x1080. Off: red-green-blue-alpha (the benchmark
+  // compares the two). Desktop GL only; OpenGL ES keeps its one order.
+  bool worldImageBgra = true;
 };
 
 class Renderer {
