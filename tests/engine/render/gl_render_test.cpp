@@ -3,6 +3,7 @@
 // reason, where no GL context can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -296,6 +297,55 @@ TEST_F(GlRenderTest, ScaledWorldIsStretchedOverTheScreenWhileTheUiStaysSharp) {
   EXPECT_EQ(png->height(), kHeight);
   EXPECT_EQ(png->GetPixel(20, 45), white);
   std::filesystem::remove(file);
+}
+
+// The world image in either texel order stretches to the same picture:
+// upright, over the whole window, bilinear, at half size and at the 1080p
+// window's two thirds, and a screen read sees what was presented.
+TEST_F(GlRenderTest, StretchedWorldIsTheSameInEitherTexelOrder) {
+  Camera* camera = MakeCamera({0, 0, -6}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 1, 1);
+  const Vec3 redAt(-2.5f, 1.2f, 0), greenAt(2.5f, -1.2f, 0);  // up-left and down-right
+  ColoredCube(redAt, Color(1, 0, 0, 1));
+  ColoredCube(greenAt, Color(0, 1, 0, 1));
+  struct Size {
+    float renderScale;
+    int maxWorldPixels, worldWidth;
+  };
+  for (const Size size : {Size{0.5f, 0, kWidth / 2}, Size{1.0f, kWidth * kHeight * 4 / 9, kWidth * 2 / 3}}) {
+    SCOPED_TRACE(size.worldWidth);
+    Renderer::Main().settings().renderScale = size.renderScale;
+    Renderer::Main().settings().maxWorldPixels = size.maxWorldPixels;
+    std::unique_ptr<Image> images[2];
+    for (const bool bgra : {false, true}) {
+      SCOPED_TRACE(bgra ? "BGRA" : "RGBA");
+      Renderer::Main().settings().worldImageBgra = bgra;
+      auto& image = images[bgra];
+      image = Frame();
+      ASSERT_EQ(image->width(), kWidth);
+      EXPECT_NEAR(Renderer::Main().Stats().worldWidth, size.worldWidth, 1);
+      const Vec3 red = camera->WorldToScreenPoint(redAt), green = camera->WorldToScreenPoint(greenAt);
+      ASSERT_LT(red.y, green.y);  // the red cube is the upper one on the screen
+      EXPECT_EQ(At(*image, red), Color(1, 0, 0, 1));
+      EXPECT_EQ(At(*image, green), Color(0, 1, 0, 1));
+      for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
+        EXPECT_EQ(image->GetPixel(x, y), Color(0, 0, 1, 1));
+      // Bilinear: the red cube's edge row blends red and blue over a pixel or two of the window.
+      int blended = 0;
+      for (int x = 0; x < kWidth / 2; ++x) {
+        const Color c = image->GetPixel(x, static_cast<int>(red.y));
+        blended += c.r > 0.1f && c.b > 0.1f;
+      }
+      EXPECT_GE(blended, 2);
+      Image again;
+      ASSERT_TRUE(Renderer::Main().ReadScreen(again));
+      EXPECT_EQ(again.pixels(), image->pixels());
+    }
+    int worst = 0;
+    for (size_t i = 0; i < images[0]->pixels().size(); ++i)
+      worst = std::max(worst, std::abs(images[0]->pixels()[i] - images[1]->pixels()[i]));
+    EXPECT_LE(worst, 3);  // 8-bit blend weights on the span path
+  }
 }
 
 // The window has no depth buffer of its own; the world keeps its occlusion
