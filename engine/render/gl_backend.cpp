@@ -180,7 +180,11 @@ class GlBackend final : public RenderBackend {
   GlFunctions gl;
   bool gles_;
   Program meshPrograms_[kLookCount][2][2];  // look, shadows, palette
-  Program shadow_, ui_, post_, stretch_;
+  Program shadow_, post_, stretch_;
+  // The UI programs by look: normal, grayscale, pattern (the last two built on first use).
+  enum UiLook { kUiNormal = 0, kUiGrayscale = 1, kUiPattern = 2, kUiLookCount = 3 };
+  Program uiPrograms_[kUiLookCount];
+  Program& UiProgram(int look);
   Program* current_ = nullptr;
   uint64_t passSerial_ = 0;
   // Room for more models and images than the game loads, so none of them costs an allocation.
@@ -256,7 +260,8 @@ GlBackend::~GlBackend() {
   for (auto& looks : meshPrograms_)
     for (auto& shadowed : looks)
       for (Program& p : shadowed) gl.DeleteProgram(p.id);
-  for (Program* p : {&shadow_, &ui_, &post_, &stretch_}) gl.DeleteProgram(p->id);
+  for (Program* p : {&shadow_, &post_, &stretch_}) gl.DeleteProgram(p->id);
+  for (Program& p : uiPrograms_) gl.DeleteProgram(p.id);
   gl.DeleteVertexArrays(1, &rectangle_.vao);
   gl.DeleteBuffers(1, &rectangle_.vbo);
   gl.DeleteBuffers(1, &rectangle_.ibo);
@@ -312,6 +317,24 @@ GLint GlBackend::Uniform(Program& program, const char* name) {
   return location;
 }
 
+Program& GlBackend::UiProgram(int look) {
+  Program& program = uiPrograms_[look];
+  if (!program.built) {
+    program.built = true;
+    static const char* const kDefines[kUiLookCount] = {"#define UI_MODE 0\n", "#define UI_MODE 3\n",
+                                                       "#define UI_MODE 4\n"};
+    if (Build(program, glsl::kUiVertex, glsl::kUiFragment, "UI", kDefines[look])) {
+      gl.UseProgram(program.id);
+      current_ = &program;
+      gl.Uniform1i(Uniform(program, "u_MainTex"), 0);
+    } else {
+      gl.DeleteProgram(program.id);
+      program.id = 0;
+    }
+  }
+  return program;
+}
+
 bool GlBackend::Start() {
   const char* missing = nullptr;
   if (!gl.Load(&missing)) {
@@ -322,16 +345,13 @@ bool GlBackend::Start() {
   const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
   Log::Info(std::string("GL: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
   if (!Build(shadow_, glsl::kShadowVertex, glsl::kShadowFragment, "shadow") ||
-      !Build(ui_, glsl::kUiVertex, glsl::kUiFragment, "UI") ||
       !Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process") ||
       !Build(stretch_, glsl::kPostVertex, glsl::kStretchFragment, "stretch"))
     return false;
   // The most used variant now, so a driver that cannot run the mesh shader
   // fails here, where the caller can still fall back to headless.
   if (!BuildMeshProgram(meshPrograms_[kLookLit][1][1], kLookLit, 1, 1)) return false;
-  gl.UseProgram(ui_.id);
-  current_ = &ui_;
-  gl.Uniform1i(Uniform(ui_, "u_MainTex"), 0);
+  if (!UiProgram(kUiNormal).id) return false;
   gl.UseProgram(post_.id);
   gl.Uniform1i(Uniform(post_, "u_MainTex"), 0);
   gl.UseProgram(stretch_.id);
@@ -982,21 +1002,32 @@ void GlBackend::DrawUiCommands(GLuint fbo) {
   gl.Disable(GL_CULL_FACE);
   gl.Enable(GL_BLEND);
   gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl.UseProgram(ui_.id);
-  current_ = &ui_;
-  gl.Uniform2f(Uniform(ui_, "u_Screen"), uiScreen_.x, uiScreen_.y);
   gl.BindVertexArray(uiVao_);
+  Program* used = nullptr;
+  bool screenSet[kUiLookCount] = {};
   for (const UiCommand& command : uiCommands_) {
+    int look = command.mode == 4 ? kUiPattern : command.mode == 3 ? kUiGrayscale : kUiNormal;
+    if (!UiProgram(look).id) look = kUiNormal;  // a look that does not build is drawn plain
+    Program& program = UiProgram(look);
+    if (used != &program) {
+      used = &program;
+      gl.UseProgram(program.id);
+      current_ = &program;
+    }
+    if (!screenSet[look]) {
+      gl.Uniform2f(Uniform(program, "u_Screen"), uiScreen_.x, uiScreen_.y);
+      screenSet[look] = true;
+    }
     gl.BindTexture(GL_TEXTURE_2D, command.texture);
-    gl.Uniform4f(Uniform(ui_, "u_Color"), command.tint.r, command.tint.g, command.tint.b, command.tint.a);
-    gl.Uniform1i(Uniform(ui_, "u_Mode"), command.mode);
-    if (command.mode == 4) {
-      gl.Uniform4f(Uniform(ui_, "u_PatternBG"), command.patternBG.x, command.patternBG.y, command.patternBG.z,
+    if (look == kUiPattern) {
+      gl.Uniform4f(Uniform(program, "u_PatternBG"), command.patternBG.x, command.patternBG.y, command.patternBG.z,
                    command.patternBG.w);
-      gl.Uniform4f(Uniform(ui_, "u_PatternFront"), command.patternFront.x, command.patternFront.y,
+      gl.Uniform4f(Uniform(program, "u_PatternFront"), command.patternFront.x, command.patternFront.y,
                    command.patternFront.z, command.patternFront.w);
-      gl.Uniform1f(Uniform(ui_, "u_PatternAspect"), command.patternAspect);
-      gl.Uniform1f(Uniform(ui_, "u_Time"), static_cast<float>(Time::time()));
+      gl.Uniform1f(Uniform(program, "u_PatternAspect"), command.patternAspect);
+      gl.Uniform1f(Uniform(program, "u_Time"), static_cast<float>(Time::time()));
+    } else {
+      gl.Uniform4f(Uniform(program, "u_Color"), command.tint.r, command.tint.g, command.tint.b, command.tint.a);
     }
     if (command.clip) {
       gl.Enable(GL_SCISSOR_TEST);

@@ -204,31 +204,36 @@ void main() {
 }
 )";
 
+// One program per UI_MODE (0 normal, 3 grayscale, 4 pattern): a software
+// rasteriser runs every branch of a shader on every pixel, so the plain
+// images and texts, most of the UI, would pay for the pattern's maths.
 const char* const kUiFragment = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
 uniform sampler2D u_MainTex;
 uniform vec4 u_Color;
-uniform int u_Mode;  // 0 normal, 3 grayscale, 4 pattern
 uniform vec4 u_PatternBG;
 uniform vec4 u_PatternFront;
 uniform float u_PatternAspect;  // element height / width
 uniform float u_Time;
 out vec4 o_Color;
 void main() {
+#if UI_MODE == 4
+  // Square cells whatever the element's shape, slowly drifting diagonal stripes over dots.
+  vec2 p = vec2(v_Uv.x, v_Uv.y * u_PatternAspect) * 9.0 + vec2(u_Time * 0.15, 0.0);
+  vec2 cell = fract(p) - 0.5;
+  float dots = 1.0 - smoothstep(0.18, 0.22, length(cell));
+  float stripes = step(0.5, fract((p.x + p.y) * 0.5));
+  float front = max(dots, stripes * 0.35);
+  vec4 pattern = mix(u_PatternBG, u_PatternFront, front);
+  o_Color = vec4(pattern.rgb * v_Color.rgb, pattern.a * v_Color.a);
+#else
   vec4 c = texture(u_MainTex, v_Uv) * v_Color * u_Color;
-  if (u_Mode == 3) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
-  if (u_Mode == 4) {
-    // Square cells whatever the element's shape, slowly drifting diagonal stripes over dots.
-    vec2 p = vec2(v_Uv.x, v_Uv.y * u_PatternAspect) * 9.0 + vec2(u_Time * 0.15, 0.0);
-    vec2 cell = fract(p) - 0.5;
-    float dots = 1.0 - smoothstep(0.18, 0.22, length(cell));
-    float stripes = step(0.5, fract((p.x + p.y) * 0.5));
-    float front = max(dots, stripes * 0.35);
-    vec4 pattern = mix(u_PatternBG, u_PatternFront, front);
-    c = vec4(pattern.rgb * v_Color.rgb, pattern.a * v_Color.a);
-  }
+#if UI_MODE == 3
+  c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+#endif
   o_Color = c;
+#endif
 }
 )";
 

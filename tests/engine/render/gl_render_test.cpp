@@ -348,6 +348,40 @@ TEST_F(GlRenderTest, StretchedWorldIsTheSameInEitherTexelOrder) {
   }
 }
 
+// Each UI look has its own program; one frame switching between them draws
+// each batch with its own look, in the right place.
+TEST_F(GlRenderTest, UiBatchesOfEveryLookInOneFrame) {
+  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0, 0, 1, 1);
+  // Three 40x40 squares side by side: plain, grayscale, pattern, then plain again.
+  const Color red(1, 0, 0, 1);
+  Material plain(shaders::kUnlit), gray(shaders::kGrayscale), pattern(shaders::kPattern);
+  for (Material* m : {&plain, &gray}) m->SetColor("_Color", red);  // the material's tint on white vertices
+  pattern.SetColor("_BGColor", Color(0, 1, 0, 1));
+  pattern.SetColor("_FrontColor", Color(0, 1, 0, 1));
+  const Material* looks[4] = {&plain, &gray, &pattern, &plain};
+  for (int i = 0; i < 4; ++i) {
+    const float x = 40.0f * static_cast<float>(i);
+    const uint32_t first = static_cast<uint32_t>(ui.vertices.size());
+    const Color white(1, 1, 1, 1);
+    ui.vertices.insert(ui.vertices.end(), {{{x, 0}, {0, 1}, white}, {{x + 40, 0}, {1, 1}, white},
+                                           {{x + 40, 40}, {1, 0}, white}, {{x, 40}, {0, 0}, white}});
+    UiBatch& batch = ui.batches.emplace_back();
+    batch.firstIndex = static_cast<uint32_t>(ui.indices.size());
+    batch.indexCount = 6;
+    batch.material = looks[i];
+    ui.indices.insert(ui.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+  }
+  const auto image = Frame();
+  EXPECT_EQ(image->GetPixel(20, 20), red);
+  const Color grayed = image->GetPixel(60, 20);
+  EXPECT_NEAR(grayed.r, 0.299f, 2.0f / 255);
+  EXPECT_NEAR(grayed.g, 0.299f, 2.0f / 255);
+  EXPECT_NEAR(grayed.b, 0.299f, 2.0f / 255);
+  EXPECT_EQ(image->GetPixel(100, 20), Color(0, 1, 0, 1));  // the pattern's colours, not the tint
+  EXPECT_EQ(image->GetPixel(140, 20), red);
+  EXPECT_EQ(image->GetPixel(80, 60), Color(0, 0, 1, 1));  // below the squares: the world
+}
+
 // The window has no depth buffer of its own; the world keeps its occlusion
 // through the depth of its own image, with or without a post-process pass
 // (which borrows that depth). Swapping which colour is near makes one of the
