@@ -352,7 +352,9 @@ TEST_F(GlRenderTest, StretchedWorldIsTheSameInEitherTexelOrder) {
 // each batch with its own look, in the right place.
 TEST_F(GlRenderTest, UiBatchesOfEveryLookInOneFrame) {
   MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0, 0, 1, 1);
-  // Three 40x40 squares side by side: plain, grayscale, pattern, then plain again.
+  // Four 40x40 squares side by side: plain in one half-red vertex colour,
+  // grayscale, pattern, and plain again, its vertices white on the left and
+  // black on the right.
   const Color red(1, 0, 0, 1);
   Material plain(shaders::kUnlit), gray(shaders::kGrayscale), pattern(shaders::kPattern);
   for (Material* m : {&plain, &gray}) m->SetColor("_Color", red);  // the material's tint on white vertices
@@ -362,9 +364,10 @@ TEST_F(GlRenderTest, UiBatchesOfEveryLookInOneFrame) {
   for (int i = 0; i < 4; ++i) {
     const float x = 40.0f * static_cast<float>(i);
     const uint32_t first = static_cast<uint32_t>(ui.vertices.size());
-    const Color white(1, 1, 1, 1);
-    ui.vertices.insert(ui.vertices.end(), {{{x, 0}, {0, 1}, white}, {{x + 40, 0}, {1, 1}, white},
-                                           {{x + 40, 40}, {1, 0}, white}, {{x, 40}, {0, 0}, white}});
+    const Color left = i == 0 ? Color(0.5f, 1, 1, 1) : Color(1, 1, 1, 1);
+    const Color right = i == 0 ? left : i == 3 ? Color(0, 0, 0, 1) : Color(1, 1, 1, 1);
+    ui.vertices.insert(ui.vertices.end(), {{{x, 0}, {0, 1}, left}, {{x + 40, 0}, {1, 1}, right},
+                                           {{x + 40, 40}, {1, 0}, right}, {{x, 40}, {0, 0}, left}});
     UiBatch& batch = ui.batches.emplace_back();
     batch.firstIndex = static_cast<uint32_t>(ui.indices.size());
     batch.indexCount = 6;
@@ -372,13 +375,17 @@ TEST_F(GlRenderTest, UiBatchesOfEveryLookInOneFrame) {
     ui.indices.insert(ui.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
   }
   const auto image = Frame();
-  EXPECT_EQ(image->GetPixel(20, 20), red);
+  const Color halfRed = image->GetPixel(20, 20);
+  EXPECT_NEAR(halfRed.r, 0.5f, 1.0f / 255);
+  EXPECT_EQ(halfRed.g + halfRed.b, 0.0f);
   const Color grayed = image->GetPixel(60, 20);
   EXPECT_NEAR(grayed.r, 0.299f, 2.0f / 255);
   EXPECT_NEAR(grayed.g, 0.299f, 2.0f / 255);
   EXPECT_NEAR(grayed.b, 0.299f, 2.0f / 255);
   EXPECT_EQ(image->GetPixel(100, 20), Color(0, 1, 0, 1));  // the pattern's colours, not the tint
-  EXPECT_EQ(image->GetPixel(140, 20), red);
+  EXPECT_GT(image->GetPixel(121, 20).r, 0.9f);
+  EXPECT_NEAR(image->GetPixel(140, 20).r, 0.5f, 0.05f);
+  EXPECT_LT(image->GetPixel(158, 20).r, 0.1f);
   EXPECT_EQ(image->GetPixel(80, 60), Color(0, 0, 1, 1));  // below the squares: the world
 }
 
