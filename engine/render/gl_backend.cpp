@@ -145,6 +145,7 @@ class GlBackend final : public RenderBackend {
   bool ReadTexture(const RenderTexture& texture, Image& out) override;
   void Finish() override { gl.Finish(); }
   void SetWorldImageBgra(bool bgra) override { worldBgra_ = bgra && !gles_; }
+  void SetScreenCameras(bool any) override { noWorld_ = !any; }
 
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
@@ -232,6 +233,7 @@ class GlBackend final : public RenderBackend {
   uint64_t frame_ = 0;
   bool hasImage_ = false;
   bool worldBgra_ = false;
+  bool noWorld_ = false;  // no camera draws onto the screen this frame
 };
 
 GlBackend::~GlBackend() {
@@ -685,6 +687,18 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth
   drawableHeight_ = std::max(1, drawableHeight);
   worldWidth = std::clamp(worldWidth, 1, drawableWidth_);
   worldHeight = std::clamp(worldHeight, 1, drawableHeight_);
+  if (noWorld_) {
+    presented_ = true;  // the black window is all the world there is
+    hasImage_ = false;
+    uiCommands_.clear();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, drawableWidth_, drawableHeight_);
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
   if (world_.width != worldWidth || world_.height != worldHeight || world_.bgra != worldBgra_) {
     if (scratch_.sharedDepth) DeleteTarget(scratch_);  // it draws with the old world's depth
     MakeColorTarget(world_, worldWidth, worldHeight, 0, true, worldBgra_);
@@ -1068,13 +1082,13 @@ void GlBackend::ReadTarget(const Target& target, Image& out) {
 }
 
 bool GlBackend::ReadScreen(Image& out) {
-  if (!hasImage_ || !world_.fbo) return false;
+  if (!hasImage_ || (!noWorld_ && !world_.fbo)) return false;
   // The window's back buffer is undefined after the swap: compose the same
   // image again, with the same stretch and the same UI draws.
   // Like the window it has no depth, and it lives only for the read: a share
   // picture taken once in a run should not keep a window-sized image.
-  MakeColorTarget(screen_, drawableWidth_, drawableHeight_, 0, false, worldBgra_);
-  BlitWorld(screen_.fbo);
+  MakeColorTarget(screen_, drawableWidth_, drawableHeight_, 0, false, worldBgra_);  // cleared to black
+  if (!noWorld_) BlitWorld(screen_.fbo);
   DrawUiCommands(screen_.fbo);
   ReadTarget(screen_, out);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);

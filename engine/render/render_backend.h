@@ -107,6 +107,10 @@ class RenderBackend {
 
   // The world image in blue-green-red-alpha texel order (see RenderSettings::worldImageBgra).
   virtual void SetWorldImageBgra(bool /*bgra*/) {}
+  // Whether any camera draws onto the screen this frame (before BeginFrame).
+  // Without one the window is cleared to black under the UI, with no world
+  // image to clear and stretch over it (splash and loading screens).
+  virtual void SetScreenCameras(bool /*any*/) {}
 };
 
 std::unique_ptr<RenderBackend> CreateNullRenderBackend();

@@ -805,6 +805,7 @@ void Renderer::RenderFrame(Scene& scene, const UiDrawList& ui) {
   stats_.worldWidth = worldWidth_;
   stats_.worldHeight = worldHeight_;
   backend_->SetWorldImageBgra(settings_.worldImageBgra);
+  backend_->SetScreenCameras(shadowCamera && !shadowCamera->targetTexture());
   backend_->BeginFrame(drawableWidth_, drawableHeight_, worldWidth_, worldHeight_, !cameraClears);
 
   bool castShadows = false;

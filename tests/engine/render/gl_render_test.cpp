@@ -389,6 +389,27 @@ TEST_F(GlRenderTest, UiBatchesOfEveryLookInOneFrame) {
   EXPECT_EQ(image->GetPixel(80, 60), Color(0, 0, 1, 1));  // below the squares: the world
 }
 
+// A frame without a screen camera (a splash over nothing) is black under its
+// UI, reads back as shown, and the world comes back with the first camera.
+TEST_F(GlRenderTest, FrameWithoutScreenCameraIsBlackUnderTheUi) {
+  ImageQuad(40, 40, Color(1, 0, 0, 1));
+  for (int frame = 0; frame < 2; ++frame) {  // the second one with a world image left from no frame
+    const auto image = Frame();
+    EXPECT_EQ(image->GetPixel(20, 20), Color(1, 0, 0, 1));
+    EXPECT_EQ(image->GetPixel(100, 60), Color(0, 0, 0, 1));
+    EXPECT_EQ(image->GetPixel(kWidth - 1, kHeight - 1), Color(0, 0, 0, 1));
+  }
+  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0, 0, 1, 1);
+  auto image = Frame();
+  EXPECT_EQ(image->GetPixel(20, 20), Color(1, 0, 0, 1));
+  EXPECT_EQ(image->GetPixel(100, 60), Color(0, 0, 1, 1));
+  // And back to none: the world image is left as it was, the screen black again.
+  scene.Clear();
+  image = Frame();
+  EXPECT_EQ(image->GetPixel(100, 60), Color(0, 0, 0, 1));
+  EXPECT_EQ(image->GetPixel(20, 20), Color(1, 0, 0, 1));
+}
+
 // The window has no depth buffer of its own; the world keeps its occlusion
 // through the depth of its own image, with or without a post-process pass
 // (which borrows that depth). Swapping which colour is near makes one of the
