@@ -9,7 +9,8 @@
 // the cached static map and draws only the moving ones, /2 (the default) draws
 // every caster into a map fitted to what the camera sees of that square, with
 // texels of the same size, /3 is /2 with every receiver looking the shadow
-// up (no skipping where no caster is near). Set DD_BENCH_SCREENSHOT to a file name to keep a
+// up (no skipping where no caster is near). BM_Stretch times the stretch of
+// the world image onto a 1920x1080 window in either texel order. Set DD_BENCH_SCREENSHOT to a file name to keep a
 // picture of the benchmark frame; DD_ASSETS_DIR reads another assets folder.
 #include <benchmark/benchmark.h>
 
