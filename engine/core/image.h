@@ -40,9 +40,6 @@ class Image : public Object {
 
   // Filtering wanted when drawn: palettes want nearest, photos and glyphs linear.
   bool nearestFilter = false;
-  // Red, green and blue are equal in every texel (glyph atlases: white ink
-  // or nothing), so a backend may keep two channels instead of four.
-  bool grayWithAlpha = false;
 
  private:
   int width_ = 0;

@@ -100,7 +100,6 @@ struct GpuTexture {
   GLuint id = 0;
   uint64_t revision = 0;
   bool nearest = false;
-  bool grayWithAlpha = false;
 };
 
 struct Target {
@@ -559,58 +558,35 @@ GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
 GLuint GlBackend::TextureFor(const Image* image) {
   if (!image || image->width() <= 0 || image->height() <= 0) return white_;
   GpuTexture& t = textures_.FindOrAdd(KeyOf(*image)).first;
-  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter &&
-      t.grayWithAlpha == image->grayWithAlpha)
-    return t.id;
+  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter) return t.id;
   if (!t.id) gl.GenTextures(1, &t.id);
   gl.BindTexture(GL_TEXTURE_2D, t.id);
   // Image rows run top to bottom; GL's first row is the bottom (v = 0). The
   // rows go up flipped in bands through one kept buffer: a glyph atlas that
-  // grows in play is uploaded again without a heap allocation. A gray image
-  // keeps its gray and its alpha only (half the driver's copy) and reads back
-  // as the same four channels through the texture's swizzle.
+  // grows in play is uploaded again without a heap allocation.
   const int w = image->width(), h = image->height();
-  const bool gray = image->grayWithAlpha && static_cast<size_t>(w) * 2 <= sizeof(uploadBand_);
-  const size_t sourceRow = static_cast<size_t>(w) * 4;
-  const size_t row = gray ? static_cast<size_t>(w) * 2 : sourceRow;
-  const GLenum format = gray ? GL_RG : GL_RGBA;
+  const size_t row = static_cast<size_t>(w) * 4;
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, gray ? GL_RG8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   const int bandRows = static_cast<int>(std::max<size_t>(1, sizeof(uploadBand_) / row));
   const uint8_t* pixels = image->pixels().data();
   for (int top = 0; top < h; top += bandRows) {
     const int rows = std::min(bandRows, h - top);
     if (rows == 1 && row > sizeof(uploadBand_)) {
       // A row wider than the band goes up as it is.
-      gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - 1 - top, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels + top * sourceRow);
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - 1 - top, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels + top * row);
       continue;
     }
-    for (int i = 0; i < rows; ++i) {
-      uint8_t* to = uploadBand_ + (rows - 1 - i) * row;
-      const uint8_t* from = pixels + (top + i) * sourceRow;
-      if (!gray) {
-        std::memcpy(to, from, row);
-        continue;
-      }
-      for (int x = 0; x < w; ++x) {
-        to[x * 2] = from[x * 4];
-        to[x * 2 + 1] = from[x * 4 + 3];
-      }
-    }
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - top - rows, w, rows, format, GL_UNSIGNED_BYTE, uploadBand_);
+    for (int i = 0; i < rows; ++i) std::memcpy(uploadBand_ + (rows - 1 - i) * row, pixels + (top + i) * row, row);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - top - rows, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, uploadBand_);
   }
   const GLint filter = image->nearestFilter ? GL_NEAREST : GL_LINEAR;
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_RED);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, gray ? GL_RED : GL_GREEN);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, gray ? GL_RED : GL_BLUE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, gray ? GL_GREEN : GL_ALPHA);
   t.revision = image->revision();
   t.nearest = image->nearestFilter;
-  t.grayWithAlpha = image->grayWithAlpha;
   return t.id;
 }
 

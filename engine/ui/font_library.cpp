@@ -48,7 +48,6 @@ FontFace::FontFace(int pixelSize, void* ttfFont) : pixelSize_(pixelSize), font_(
     lineHeight_ = pixelSize * 1.2f;
   }
   atlas_.SetName("GlyphAtlas" + std::to_string(pixelSize));
-  atlas_.grayWithAlpha = true;  // texels are white ink (255) or never written (0)
   // A blank texel until the first glyph: faces only measured cost no atlas.
   atlas_.Resize(1, 1);
 }

@@ -203,28 +203,6 @@ TEST_F(GlRenderTest, TallImageIsUploadedWholeAndUpright) {
   }
 }
 
-// A glyph atlas goes to the driver as gray and alpha only, yet draws exactly
-// as its four channels would: ink edges blended over a coloured background,
-// magnified so linear filtering mixes inked texels with never-written ones.
-TEST_F(GlRenderTest, GrayAtlasKeptInTwoChannelsDrawsLikeItsFourChannels) {
-  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0.2f, 0.4f, 0.6f, 1);
-  Image atlas(16, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 10; ++x) {  // the right six columns stay (0, 0, 0, 0), as unwritten atlas texels are
-      const uint8_t alpha = static_cast<uint8_t>((x * 53 + y * 31) % 256);
-      uint8_t* texel = atlas.MutablePixels().data() + (static_cast<size_t>(y) * 16 + x) * 4;
-      texel[0] = texel[1] = texel[2] = 255;
-      texel[3] = alpha;
-    }
-  ImageQuad(160, 90, Color(1, 0.8f, 0.3f, 1)).texture = &atlas;
-  const auto fourChannels = Frame();
-  atlas.grayWithAlpha = true;
-  const auto twoChannels = Frame();
-  ASSERT_EQ(twoChannels->pixels().size(), fourChannels->pixels().size());
-  EXPECT_TRUE(twoChannels->pixels() == fourChannels->pixels());
-  EXPECT_NE(twoChannels->GetPixel(20, 45), twoChannels->GetPixel(150, 45)) << "the ink did not show";
-}
-
 TEST_F(GlRenderTest, PostProcessCopiesOrGraysTheCameraImage) {
   Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
   camera->backgroundColor = Color(0, 0, 1, 1);
