@@ -73,7 +73,8 @@ size_t ParticleSystem::MostAlive() const {
   const float bursts = 2.0f + std::ceil(life / std::max(duration, 1e-3f));
   const float steady = emissionRate > 0 ? std::ceil(emissionRate * life) + 1.0f : 0.0f;
   const float most = bursts * static_cast<float>(std::max(burstCount, 0)) + steady;
-  return static_cast<size_t>(std::clamp(most, 0.0f, static_cast<float>(std::max(maxParticles, 0))));
+  if (!(most > 0)) return 0;  // also a duration or lifetime that is not a number
+  return static_cast<size_t>(std::min(most, static_cast<float>(std::max(maxParticles, 0))));
 }
 
 void ParticleSystem::Simulate(float seconds) {
