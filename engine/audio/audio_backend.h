@@ -48,6 +48,10 @@ class AudioBackend {
   virtual bool Settings(VoiceId voice, VoiceSettings& out) const = 0;
   // Once per frame: advance silent voices, recycle finished ones.
   virtual void Update(double unscaledSeconds) = 0;
+  // Takes what the backend needs of a clip ahead of its first play (OpenAL
+  // copies the samples into a buffer of its own). True when the backend will
+  // not read the clip's samples again, so the clip may let go of them.
+  virtual bool Prepare(const AudioClip& clip) = 0;
   // The clip is going away: stop its voices and drop any copy of its samples.
   virtual void ReleaseClip(const AudioClip& clip) = 0;
   virtual void StopAll() = 0;

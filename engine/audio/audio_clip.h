@@ -1,5 +1,7 @@
-// AudioClip: one decoded sound held in memory as interleaved PCM (mono or
-// stereo, 16-bit or float), plus the decoder that reads WAV and OGG files.
+// AudioClip: one decoded sound as interleaved PCM (mono or stereo, 16-bit or
+// float), plus the decoder that reads WAV and OGG files. A clip decoded from a
+// file lets go of its PCM once the audio backend holds its own copy (OpenAL
+// keeps one in its buffer) and reads the file again only if asked for it.
 #pragma once
 
 #include <cstddef>
@@ -36,21 +38,32 @@ class AudioClip : public Object {
   size_t frames() const { return frames_; }
   // Seconds at pitch 1.
   float length() const { return sampleRate_ > 0 ? static_cast<float>(static_cast<double>(frames_) / sampleRate_) : 0.0f; }
-  const std::vector<int16_t>& samples16() const { return samples16_; }
-  const std::vector<float>& samplesFloat() const { return samplesFloat_; }
+  // The PCM; decoded again from the clip's file when it was released.
+  const std::vector<int16_t>& samples16() const;
+  const std::vector<float>& samplesFloat() const;
   // Largest absolute sample, 0..1.
   float Peak() const;
+
+  // Drops the PCM (the backend keeps what it needs). Only a clip decoded from
+  // a file can: false for clips made in code, which have nothing to read back.
+  bool ReleaseSamples();
+  // Whether the PCM is in memory now.
+  bool samplesHeld() const { return !samples16_.empty() || !samplesFloat_.empty(); }
 
  private:
   AudioClip() = default;
   static bool CheckLayout(const std::string& name, int channels, int sampleRate, size_t sampleCount);
+  // Reads the released PCM back from sourceFile_ (one error line if it cannot).
+  void DecodeAgain() const;
 
   int channels_ = 1;
   int sampleRate_ = 0;
   SampleFormat format_ = SampleFormat::Int16;
   size_t frames_ = 0;
-  std::vector<int16_t> samples16_;
-  std::vector<float> samplesFloat_;
+  std::string sourceFile_;  // empty for clips made in code
+  // Mutable: released PCM is read back on demand through the const accessors.
+  mutable std::vector<int16_t> samples16_;
+  mutable std::vector<float> samplesFloat_;
 };
 
 }  // namespace engine

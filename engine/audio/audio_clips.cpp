@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -105,6 +106,7 @@ AudioClip* AudioClips::Load(std::string_view path) {
     if (!IsFile(candidate)) continue;
     found = true;
     clip = AudioClip::Decode(candidate.string(), std::string(path));  // logs its own failure
+    if (clip) AudioSystem::Main().PrepareClip(*clip);
     break;
   }
   if (!found) {

@@ -101,6 +101,10 @@ void AudioSystem::Register(AudioSource* source) { sources_.push_back(source); }
 
 void AudioSystem::Unregister(AudioSource* source) { std::erase(sources_, source); }
 
+void AudioSystem::PrepareClip(AudioClip& clip) {
+  if (backend_->Prepare(clip)) clip.ReleaseSamples();
+}
+
 void AudioSystem::ReleaseClip(const AudioClip& clip) { backend_->ReleaseClip(clip); }
 
 }  // namespace engine

@@ -52,6 +52,11 @@ class AudioSystem {
   VoiceId PlayClip(const AudioClip& clip, float volume = 1.0f, AudioChannel channel = AudioChannel::Sfx,
                    float pitch = 1.0f);
 
+  // A clip just loaded from a file: the backend takes its copy now, off the
+  // frame that first plays it, and the clip drops its own when that is all
+  // the backend needs. Clips made in code keep theirs.
+  void PrepareClip(AudioClip& clip);
+
   // Bookkeeping for AudioSource and AudioClip.
   void Register(AudioSource* source);
   void Unregister(AudioSource* source);

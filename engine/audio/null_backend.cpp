@@ -61,6 +61,8 @@ class NullBackend final : public AudioBackend {
     // The same tolerance as timed waits, so float frame times end a clip on the expected frame.
     std::erase_if(voices_, [](const Voice& v) { return !v.settings.loop && v.position + Time::kEpsilon >= v.length; });
   }
+  // Silence needs only a clip's length.
+  bool Prepare(const AudioClip& /*clip*/) override { return true; }
   void ReleaseClip(const AudioClip& clip) override {
     const ObjectId id = clip.id();
     std::erase_if(voices_, [id](const Voice& v) { return v.clip == id; });

@@ -1,5 +1,5 @@
 // The OpenAL Soft backend: one device and context, a fixed pool of sources,
-// one buffer per clip uploaded on first play. Sounds are 2D (listener-relative,
+// one buffer per clip, uploaded when the clip loads (or on its first play). Sounds are 2D (listener-relative,
 // no distance falloff): the game mixes by volume, not by position.
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -121,6 +121,8 @@ class OpenAlBackend final : public AudioBackend {
       if (s.id != 0 && !s.paused && State(s.id) == VoiceState::Stopped) Recycle(s);
     }
   }
+
+  bool Prepare(const AudioClip& clip) override { return BufferFor(clip) != 0; }
 
   void ReleaseClip(const AudioClip& clip) override {
     const uint64_t key = ClipKey(clip);

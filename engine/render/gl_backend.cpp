@@ -346,16 +346,16 @@ bool GlBackend::Start() {
   const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
   const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
   Log::Info(std::string("GL: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
+  // The post-process program waits for the first camera that asks for it (a
+  // screen effect some cubes' skills play): most runs never do, and a linked
+  // program costs the driver about a megabyte.
   if (!Build(shadow_, glsl::kShadowVertex, glsl::kShadowFragment, "shadow") ||
-      !Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process") ||
       !Build(stretch_, glsl::kPostVertex, glsl::kStretchFragment, "stretch"))
     return false;
   // The most used variant now, so a driver that cannot run the mesh shader
   // fails here, where the caller can still fall back to headless.
   if (!BuildMeshProgram(meshPrograms_[kLookLit][1][1], kLookLit, 1, 1)) return false;
   if (!UiProgram(kUiNormal).id) return false;
-  gl.UseProgram(post_.id);
-  gl.Uniform1i(Uniform(post_, "u_MainTex"), 0);
   gl.UseProgram(stretch_.id);
   gl.Uniform1i(Uniform(stretch_, "u_MainTex"), 0);
   {
@@ -917,6 +917,13 @@ void GlBackend::EndCameraPass() {
                 std::max(1, static_cast<int>(pass_.viewport.z)), std::max(1, static_cast<int>(pass_.viewport.w)));
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
+    if (!post_.built) {
+      post_.built = true;
+      if (Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process")) {
+        gl.UseProgram(post_.id);
+        gl.Uniform1i(Uniform(post_, "u_MainTex"), 0);
+      }
+    }
     gl.UseProgram(post_.id);
     current_ = &post_;
     const std::string& shader = material.shader();

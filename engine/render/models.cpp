@@ -92,6 +92,9 @@ std::unique_ptr<Mesh> Models::Parse(std::string_view text, const std::string& wh
       }
   }
   mesh->RecalculateBounds();
+  // Every model is kept for the whole run: no room left over from growing.
+  mesh->vertices.shrink_to_fit();
+  mesh->indices.shrink_to_fit();
   return mesh;
 }
 

@@ -36,9 +36,13 @@ void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
   if (!gameObject()) return;
-  // Room for the most this system ever holds, once, so bursts in the run do not grow the list.
-  if (particles_.capacity() < static_cast<size_t>(std::max(maxParticles, 0)))
-    particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+  // Room for the most this system holds, taken once, so bursts in the run do
+  // not grow the list. Played more often than its settings foresee, it takes
+  // room for maxParticles, once, instead of growing step by step.
+  const size_t limit = static_cast<size_t>(std::max(maxParticles, 0));
+  const size_t adding = std::min(static_cast<size_t>(std::max(count, 0)), limit - std::min(limit, particles_.size()));
+  if (particles_.capacity() == 0) particles_.reserve(MostAlive());
+  if (particles_.size() + adding > particles_.capacity()) particles_.reserve(limit);
   Random& random = RandomSource();
   const Vec3 origin = transform().position();
   const Quat rotation = transform().rotation();
@@ -56,6 +60,21 @@ void ParticleSystem::Emit(int count) {
     p.lifetime = std::max(0.01f, startLifetime * (1.0f - lifetimeRandomness * random.Value()));
     particles_.push_back(p);
   }
+}
+
+size_t ParticleSystem::MostAlive() const {
+  // A particle lives at most startLifetime. Within one lifetime come the
+  // burst of a cycle's start, a second one at once (an effect played as it
+  // wakes, or a reused one given its waking burst), a burst per cycle after
+  // it (looped, or played again: a cube's trail on every roll) and the steady
+  // rate. Pooled effects keep their room while parked, so room for
+  // maxParticles each (most never come near it) would cost megabytes.
+  const float life = std::max(0.01f, startLifetime);
+  const float bursts = 2.0f + std::ceil(life / std::max(duration, 1e-3f));
+  const float steady = emissionRate > 0 ? std::ceil(emissionRate * life) + 1.0f : 0.0f;
+  const float most = bursts * static_cast<float>(std::max(burstCount, 0)) + steady;
+  if (!(most > 0)) return 0;  // also a duration or lifetime that is not a number
+  return static_cast<size_t>(std::min(most, static_cast<float>(std::max(maxParticles, 0))));
 }
 
 void ParticleSystem::Simulate(float seconds) {

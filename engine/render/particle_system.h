@@ -71,6 +71,10 @@ class ParticleSystem : public Component {
   void OnDisable() override;
   void Update() override;
 
+  // The most particles alive at once that the settings allow (never more
+  // than maxParticles): the room the list takes on its first emission.
+  size_t MostAlive() const;
+
  private:
   std::vector<Particle> particles_;
   bool playing_ = false;

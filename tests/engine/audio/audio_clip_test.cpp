@@ -7,6 +7,7 @@
 #include "audio_test_support.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_clips.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -177,6 +178,45 @@ TEST_F(ClipLoading, AddReplacesAndClearForgets) {
   EXPECT_FALSE(Object::Exists(firstId));
   AudioClips::Clear();
   EXPECT_EQ(AudioClips::CachedCount(), 0u);
+}
+
+// The silent backend needs only a clip's length, so a clip loaded from a file
+// keeps no PCM; whatever asks for the samples later gets them read back from
+// the file. A clip made in code has no file and keeps its own.
+TEST_F(ClipLoading, LoadedClipLetsGoOfItsSamplesAndReadsThemBackWhenAsked) {
+  WriteClip(assets / "Sound/Cat.wav", 0.4f);
+  AudioClips::AddSearchRoot(assets.Path().string());
+  AudioClip* clip = AudioClips::Load("Sound/Cat");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_FALSE(clip->samplesHeld());
+  EXPECT_NEAR(clip->length(), 0.4f, 1e-3f);
+
+  // It still plays its whole length.
+  const VoiceId voice = AudioSystem::Main().PlayClip(*clip);
+  ASSERT_NE(voice, 0u);
+  AudioSystem::Main().Update(0.3);
+  EXPECT_EQ(AudioSystem::Main().backend().State(voice), VoiceState::Playing);
+  AudioSystem::Main().Update(0.2);
+  EXPECT_EQ(AudioSystem::Main().backend().State(voice), VoiceState::Stopped);
+
+  const auto fresh = AudioClip::Decode((assets / "Sound/Cat.wav").string(), "fresh");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(clip->samples16(), fresh->samples16());
+  EXPECT_TRUE(clip->samplesHeld());
+  EXPECT_NEAR(clip->Peak(), fresh->Peak(), 1e-6f);
+
+  // Gone from disk: one error line, no samples, the length it had.
+  ASSERT_TRUE(clip->ReleaseSamples());
+  std::filesystem::remove(assets / "Sound/Cat.wav");
+  LogCapture log;
+  EXPECT_TRUE(clip->samples16().empty());
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  EXPECT_NEAR(clip->length(), 0.4f, 1e-3f);
+
+  auto made = audio_testing::ToneClip("Sound/made", 0.1f);
+  EXPECT_FALSE(made->ReleaseSamples());
+  EXPECT_TRUE(made->samplesHeld());
+  EXPECT_EQ(made->samplesFloat().size(), made->frames());
 }
 
 }  // namespace

@@ -55,6 +55,17 @@ TEST(AudioChild, DISABLED_PlayIntoWaveFile) {
     auto clip = audio_testing::ToneClip("Sound/tone", 0.3f);
     auto* source = GameObject::Create(scene, "Speaker")->AddComponent<AudioSource>();
     source->clip = clip.get();
+    if (const std::string folder = Env("DD_AUDIO_TEST_FROM_FILE"); !folder.empty()) {
+      // Loaded from a file: OpenAL took its copy at load and the clip let go of its own.
+      ASSERT_TRUE(audio_testing::WriteSoundFile(std::filesystem::path(folder) / "Sound/tone.wav",
+                                                audio_testing::Tone(0.3f, 22050), 22050, 1,
+                                                SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+      AudioClips::AddSearchRoot(folder);
+      AudioClip* loaded = AudioClips::Load("Sound/tone");
+      ASSERT_NE(loaded, nullptr);
+      EXPECT_FALSE(loaded->samplesHeld());
+      source->clip = loaded;
+    }
     source->mute = std::string(Env("DD_AUDIO_TEST_MUTE")) == "1";
     source->Play();
     EXPECT_TRUE(source->isPlaying());
@@ -148,6 +159,7 @@ TEST(AudioChild, DISABLED_NoDeviceFallsBack) {
 struct WaveCase {
   const char* label;
   bool mute;
+  bool fromFile = false;  // a clip loaded from a file, its own samples released
 };
 
 class WaveOutput : public ::testing::TestWithParam<WaveCase> {};
@@ -161,7 +173,8 @@ TEST_P(WaveOutput, PlayedSoundReachesTheFile) {
                                    {{"ALSOFT_CONF", config.string()},
                                     {"ALSOFT_DRIVERS", "wave"},
                                     {"DD_AUDIO_TEST_WAVE", wave.string()},
-                                    {"DD_AUDIO_TEST_MUTE", GetParam().mute ? "1" : "0"}},
+                                    {"DD_AUDIO_TEST_MUTE", GetParam().mute ? "1" : "0"},
+                                    {"DD_AUDIO_TEST_FROM_FILE", GetParam().fromFile ? folder.Path().string() : ""}},
                                    folder / "child.log");
   if (result.exitCode == kSkipExit) GTEST_SKIP() << "OpenAL Soft's wave-file output is not available here";
   ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -177,7 +190,9 @@ TEST_P(WaveOutput, PlayedSoundReachesTheFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, WaveOutput, ::testing::Values(WaveCase{"Audible", false}, WaveCase{"Muted", true}),
+INSTANTIATE_TEST_SUITE_P(Sources, WaveOutput,
+                         ::testing::Values(WaveCase{"Audible", false}, WaveCase{"Muted", true},
+                                           WaveCase{"LoadedFromFile", false, true}),
                          [](const auto& param) { return std::string(param.param.label); });
 
 struct ChildCase {

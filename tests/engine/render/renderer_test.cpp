@@ -346,12 +346,69 @@ TEST_F(ParticleTest, EmittingLeavesTheGameSourceAloneAndRepeatsAfterReseeding) {
   system->Emit(20);
   EXPECT_EQ(random.Value(), expected);
   const Vec3 first = system->particles()[0].velocity;
-  EXPECT_GE(system->particles().capacity(), static_cast<size_t>(system->maxParticles));  // no growth mid-run
+  EXPECT_GE(system->particles().capacity(), system->MostAlive());  // no growth mid-run
 
   ParticleSystem::SeedRandom(7);
   system->Clear();
   system->Emit(1);
   EXPECT_EQ(system->particles()[0].velocity, first);
+}
+
+// The room taken on the first emission holds the most the settings can have
+// alive at once, so no burst, loop, replay or steady rate grows it in play,
+// yet a parked pooled effect does not keep room for maxParticles. Played far
+// more often than that, the list grows once, straight to maxParticles.
+TEST_F(ParticleTest, RoomFitsTheMostAliveAndNeverGrowsInPlay) {
+  struct Case {
+    const char* label;
+    int burstCount;
+    float emissionRate;
+    bool loop;
+    float startLifetime;
+    float duration;
+    int replayEveryFrames;  // 0: played once (and once more mid-run)
+  };
+  const Case cases[] = {
+      {"burst", 8, 0, false, 0.5f, 0.2f, 0},
+      {"looped burst", 6, 0, true, 0.9f, 0.25f, 0},
+      {"steady rate", 0, 35, true, 1.1f, 1.0f, 0},
+      {"burst and rate", 4, 20, true, 0.6f, 0.5f, 0},
+      {"trail played on every roll", 8, 0, false, 0.5f, 0.1f, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ParticleSystem* system = MakeSystem(false);
+    system->burstCount = c.burstCount;
+    system->emissionRate = c.emissionRate;
+    system->loop = c.loop;
+    system->startLifetime = c.startLifetime;
+    system->duration = c.duration;
+    // A reused pooled effect: played, and given its waking burst on top.
+    system->Play();
+    system->Emit(system->burstCount);
+    const ParticleSystem::Particle* storage = system->particles().data();
+    const size_t room = system->particles().capacity();
+    EXPECT_LT(room, static_cast<size_t>(system->maxParticles) / 2);
+    size_t most = system->particleCount();
+    for (int frame = 1; frame <= 300; ++frame) {
+      system->Simulate(1.0f / 60.0f);
+      most = std::max(most, system->particleCount());
+      if (c.replayEveryFrames ? frame % c.replayEveryFrames == 0 : frame == 150) {
+        system->Play();
+        if (!c.replayEveryFrames) system->Emit(system->burstCount);
+      }
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, room);
+    EXPECT_EQ(system->particles().data(), storage) << "the list grew in play";
+  }
+
+  ParticleSystem* flooded = MakeSystem(false);
+  flooded->Play();
+  const size_t room = flooded->particles().capacity();
+  for (int i = 0; i < 10; ++i) flooded->Emit(flooded->burstCount);
+  EXPECT_GT(flooded->particleCount(), room);
+  EXPECT_EQ(flooded->particles().capacity(), static_cast<size_t>(flooded->maxParticles));
 }
 
 TEST_F(ParticleTest, AutoDestroyRemovesTheObjectOnceParticlesAreDone) {
