@@ -98,7 +98,11 @@ void PrefabRoot::OnDestroy() {
 GameObject* MapPoolManager::LoadFloor(const std::string& key) {
   // A hole shows nothing: the sea below shows through.
   if (key == "hole") return GameObject::Create("hole", &transform());
-  return engine::Resources::Instantiate("Floors/" + key, &transform());
+  GameObject* o = engine::Resources::Instantiate("Floors/" + key, &transform());
+  // A ground tile carries the item of its cell (a tree, a flower, a key, a
+  // booster): room for it now, so laying the item out allocates nothing.
+  if (o && key.starts_with("grass_")) o->Reserve(o->components().size(), kItemsPerGround);
+  return o;
 }
 
 GameObject* MapPoolManager::LoadEffect(const std::string& path) {
