@@ -135,6 +135,7 @@ void TweenService::SetCapacity(int tweens, int sequences) {
 void TweenService::EnsureSlots(size_t count) {
   chunks_.reserve((count + kChunkSize - 1) / kChunkSize);
   freeSlots_.reserve(count);
+  freeSequenceSlots_.reserve(count);
   while (slotCount_ < count) {
     chunks_.push_back(std::make_unique<TweenRecord[]>(kChunkSize));
     // Hand out low indices first.
@@ -173,9 +174,14 @@ uint32_t TweenService::Allocate(bool sequence) {
     active_.reserve(slots);
     pendingRelease_.reserve(slots);
   }
-  if (freeSlots_.empty()) EnsureSlots(slotCount_ + kChunkSize);
-  const uint32_t index = freeSlots_.back();
-  freeSlots_.pop_back();
+  std::vector<uint32_t>* from = sequence ? &freeSequenceSlots_ : &freeSlots_;
+  if (from->empty()) from = sequence ? &freeSlots_ : &freeSequenceSlots_;
+  if (from->empty()) {
+    EnsureSlots(slotCount_ + kChunkSize);
+    from = &freeSlots_;
+  }
+  const uint32_t index = from->back();
+  from->pop_back();
 
   TweenRecord& r = At(index);
   r.generation = NextGeneration(r.generation);
@@ -231,7 +237,7 @@ void TweenService::Release(uint32_t index) {
   r.entries.clear();  // keeps its capacity for the next sequence in this slot
   r.path.clear();
   r.transform = nullptr;
-  freeSlots_.push_back(index);
+  (r.entries.capacity() >= kSequenceEntries ? freeSequenceSlots_ : freeSlots_).push_back(index);
 }
 
 void TweenService::FlushReleases() {
