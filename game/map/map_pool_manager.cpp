@@ -33,6 +33,14 @@ constexpr std::array<std::string_view, 20> kPoolNames{
     "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
     "hole",    "flower_01_full", "shooter_flower_animated", "bee", "frog", "snake", "nail_board",
     "trunk_01", "log", "lotus_leaf", "chest", "key"};
+// Families of pools whose templates differ only in their model.
+constexpr int kBareGroundFamily = 1;
+constexpr int kTreeFamily = 2;
+int FamilyOf(std::string_view key) {
+  if (key == "grass_01" || key == "grass_03" || key == "grass_04") return kBareGroundFamily;
+  if (key.starts_with("tree_0")) return kTreeFamily;
+  return 0;
+}
 }  // namespace
 
 MapPoolManager::MapPoolManager() {
@@ -49,6 +57,10 @@ void MapPoolManager::AddPool(const std::string& key, Creator creator) {
   if (inserted) {
     poolOrder_.push_back(key);
     if (key == kFloorKey) it->second.ceiling = kFloorCeiling;
+    if (const int family = FamilyOf(key)) {
+      it->second.family = family;
+      it->second.model = "Floors/" + key;
+    }
     // Returns after the warm-up then find room without growing the list.
     it->second.queue.reserve(kMaxWaiting);
   }
@@ -176,6 +188,9 @@ GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn)
   GameObject* o = nullptr;
   for (;;) {
     const bool fresh = pool->Count() == 0;
+    if (fresh && pool->family != 0 && !warming_) {
+      if ((o = BorrowFromFamily(*pool, key))) break;
+    }
     o = pool->Get().Get();
     // A pooled object can vanish while it waits (a scene clear); skip it.
     if (o && !o->destroyRequested()) break;
@@ -191,6 +206,24 @@ GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn)
   MarkLent(*pool, o, key);
   o->SetActive(true);
   return o;
+}
+
+GameObject* MapPoolManager::BorrowFromFamily(const Slot& pool, std::string_view key) {
+  // From the sibling with the most waiting, so no one pool is emptied first.
+  Slot* richest = nullptr;
+  for (auto& [name, sibling] : pools_) {
+    if (&sibling == &pool || sibling.family != pool.family || sibling.Count() == 0) continue;
+    if (!richest || sibling.Count() > richest->Count()) richest = &sibling;
+  }
+  while (richest && richest->Count() > 0) {
+    GameObject* o = richest->Get().Get();
+    // A pooled object can vanish while it waits (a scene clear); skip it.
+    if (!o || o->destroyRequested()) continue;
+    if (auto* renderer = o->GetComponent<engine::MeshRenderer>()) renderer->SetModel(pool.model);
+    o->SetName(std::string(key));
+    return o;
+  }
+  return nullptr;
 }
 
 void MapPoolManager::MarkLent(Slot& pool, GameObject* o, std::string_view key) {
@@ -273,9 +306,12 @@ void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
 
 void MapPoolManager::Prewarm(std::string_view key, int count) {
   prewarmTaken_.clear();
+  // Warming builds: a family's pools are each filled with objects of their own.
+  warming_ = true;
   for (int i = 0; i < count; ++i) {
     if (GameObject* o = Get(key)) prewarmTaken_.push_back(o);
   }
+  warming_ = false;
   // Models load on first use; a creature's would otherwise load (and
   // allocate) in the middle of the run, the first time one is seen.
   if (!prewarmTaken_.empty()) {

@@ -129,6 +129,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
     size_t lent = 0;
     size_t peakLent = 0;
     size_t ceiling = kMaxWaitingCeiling;
+    // Pools of one kind whose objects differ only in their model (the bare
+    // grounds, the trees) share a family: one dry pool takes an object
+    // waiting in a sibling and shows its own model on it, instead of
+    // building a new one while the siblings keep theirs idle.
+    int family = 0;
+    std::string model;  // what this pool's objects show, for a family's borrowers
     size_t MaxWaiting() const { return std::min(std::max(kMaxWaiting, peakLent), ceiling); }
   };
   using PoolTable = std::unordered_map<std::string, Slot, NameHash, std::equal_to<>>;
@@ -137,6 +143,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // An object of `pool` made active; a stand-in when its creator fails and
   // `standIn` is set, else null.
   engine::GameObject* Take(Slot& pool, std::string_view key, bool standIn);
+  // An object waiting in another pool of `pool`'s family, made to look like
+  // one of `pool`'s (still inactive, not marked lent); null when none waits.
+  engine::GameObject* BorrowFromFamily(const Slot& pool, std::string_view key);
   void MarkLent(Slot& pool, engine::GameObject* o, std::string_view key);
   Slot* FindPool(std::string_view key);
   const Slot* FindPool(std::string_view key) const;
@@ -148,6 +157,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   std::vector<std::string> poolOrder_;
   std::vector<PrefabRoot*> scratch_;  // reused by PoolDestroy
   std::vector<engine::GameObject*> prewarmTaken_;
+  bool warming_ = false;  // Prewarm builds instead of borrowing from a family
   std::vector<engine::MeshRenderer*> meshScratch_;
   std::vector<engine::ParticleSystem*> systemScratch_;
   std::vector<std::shared_ptr<const engine::Template>> warmTemplates_;  // kept loaded for the runs
