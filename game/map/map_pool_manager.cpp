@@ -209,13 +209,14 @@ GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn)
 }
 
 GameObject* MapPoolManager::BorrowFromFamily(const Slot& pool, std::string_view key) {
-  // From the sibling with the most waiting, so no one pool is emptied first.
+  // From the sibling with the most waiting, and only what it has to spare, so
+  // its own next asks still find objects waiting.
   Slot* richest = nullptr;
   for (auto& [name, sibling] : pools_) {
-    if (&sibling == &pool || sibling.family != pool.family || sibling.Count() == 0) continue;
+    if (&sibling == &pool || sibling.family != pool.family || sibling.Count() <= kFamilyKeeps) continue;
     if (!richest || sibling.Count() > richest->Count()) richest = &sibling;
   }
-  while (richest && richest->Count() > 0) {
+  while (richest && richest->Count() > kFamilyKeeps) {
     GameObject* o = richest->Get().Get();
     // A pooled object can vanish while it waits (a scene clear); skip it.
     if (!o || o->destroyRequested()) continue;

@@ -90,6 +90,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // Effects kept ready from the start: a burst of deaths in one frame, or a
   // group of friends (each holds one of every cube effect), finds them waiting.
   static constexpr int kWarmEffects = 12;
+  // Objects a pool keeps for itself when a dry sibling of its family asks.
+  static constexpr size_t kFamilyKeeps = 8;
   // Children a ground tile has room for from the start.
   static constexpr size_t kItemsPerGround = 2;
   // Coins kept ready: a chest and a flower or two at once.

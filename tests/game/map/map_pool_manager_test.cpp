@@ -1,6 +1,7 @@
 // The named pools: hand-out, taking a tile apart on return, warm-up.
 #include <algorithm>
 
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
 #include "game/actors/creature_common.h"
@@ -162,6 +163,44 @@ TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
   EXPECT_EQ(pools()->PooledCount("tree_02"), 7u);
   pools()->Prewarm("tree_02", 9);
   EXPECT_EQ(pools()->PooledCount("tree_02"), 9u);
+}
+
+TEST_F(MapPoolManagerTest, ADryPoolTakesAWaitingSiblingOfItsKindAndShowsItsOwnModel) {
+  struct Case {
+    const char* dry;
+    const char* sibling;
+  };
+  for (const Case& c : {Case{"grass_03", "grass_01"}, Case{"tree_02", "tree_04"}}) {
+    SCOPED_TRACE(c.dry);
+    // A sibling keeps a few for itself.
+    const int spare = static_cast<int>(MapPoolManager::kFamilyKeeps);
+    pools()->Prewarm(c.sibling, spare);
+    ASSERT_EQ(pools()->PooledCount(c.dry), 0u);
+    ASSERT_NE(pools()->Get(c.dry), nullptr);
+    EXPECT_EQ(pools()->PooledCount(c.sibling), MapPoolManager::kFamilyKeeps) << "took from a sibling without any to spare";
+    pools()->Prewarm(c.sibling, spare + 2);
+    const size_t objects = scene.objectCount();
+    GameObject* o = pools()->Get(c.dry);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(scene.objectCount(), objects) << "built a new one instead of taking the waiting sibling";
+    EXPECT_EQ(pools()->PooledCount(c.sibling), MapPoolManager::kFamilyKeeps + 1);
+    EXPECT_TRUE(o->activeInHierarchy());
+    EXPECT_EQ(o->name(), c.dry);
+    EXPECT_EQ(o->GetComponent<PrefabRoot>()->poolKey, c.dry);
+    EXPECT_EQ(o->GetComponent<MeshRenderer>()->model, std::string("Floors/") + c.dry);
+    EXPECT_EQ(pools()->LentCount(c.dry), 2u);
+    // It now belongs to the pool it was lent from.
+    pools()->PoolDestroy(o);
+    EXPECT_EQ(pools()->PooledCount(c.dry), 1u);
+  }
+  // Pools of other kinds never lend to each other, and warming always builds.
+  const int spareFrogs = static_cast<int>(MapPoolManager::kFamilyKeeps) + 4;
+  pools()->Prewarm("frog", spareFrogs);
+  pools()->Prewarm("tree_01", 1);
+  EXPECT_EQ(pools()->PooledCount("tree_04"), MapPoolManager::kFamilyKeeps + 1);
+  GameObject* bee = pools()->Get("bee");
+  EXPECT_EQ(bee->name(), "bee");
+  EXPECT_EQ(pools()->PooledCount("frog"), static_cast<size_t>(spareFrogs));
 }
 
 TEST_F(MapPoolManagerTest, PlayedEffectsGoBackToTheirPoolWhenDoneAndComeOutAgain) {
