@@ -115,7 +115,10 @@ TweenService& TweenService::Main() {
   return service;
 }
 
-TweenService::TweenService() { SetCapacity(kDefaultTweenCapacity, kDefaultSequenceCapacity); }
+TweenService::TweenService() {
+  SetCapacity(kDefaultTweenCapacity, kDefaultSequenceCapacity);
+  sparePaths_.reserve(kSparePaths);
+}
 
 TweenService::~TweenService() = default;
 
@@ -236,8 +239,20 @@ void TweenService::Release(uint32_t index) {
   r.onKill = nullptr;
   r.entries.clear();  // keeps its capacity for the next sequence in this slot
   r.path.clear();
+  // Few tweens follow a path: the room of one goes to the next that does,
+  // whichever slot it gets.
+  if (r.path.capacity() >= kPathPoints && sparePaths_.size() < sparePaths_.capacity()) {
+    sparePaths_.push_back(std::move(r.path));
+    r.path = {};
+  }
   r.transform = nullptr;
   (r.entries.capacity() >= kSequenceEntries ? freeSequenceSlots_ : freeSlots_).push_back(index);
+}
+
+void TweenService::TakeSparePath(TweenRecord& r) {
+  if (r.path.capacity() >= kPathPoints || sparePaths_.empty()) return;
+  r.path.swap(sparePaths_.back());
+  sparePaths_.pop_back();
 }
 
 void TweenService::FlushReleases() {
@@ -379,6 +394,7 @@ TweenHandle TweenService::ShakePosition(Transform& transform, float duration, co
   TweenHandle h = StartTransformTween(transform, static_cast<int>(TweenKind::ShakePosition), duration);
   TweenRecord& r = At(h.index);
   r.ease = Ease::Linear;
+  TakeSparePath(r);
   BuildShakePath(r.path, r.duration, strength, vibrato, randomness, fadeOut);
   return h;
 }
@@ -388,6 +404,7 @@ TweenHandle TweenService::PunchScale(Transform& transform, const Vec3& punch, fl
   TweenHandle h = StartTransformTween(transform, static_cast<int>(TweenKind::PunchScale), duration);
   TweenRecord& r = At(h.index);
   r.ease = Ease::Linear;
+  TakeSparePath(r);
   BuildPunchPath(r.path, punch, r.duration, vibrato, elasticity);
   return h;
 }

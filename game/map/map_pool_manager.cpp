@@ -16,6 +16,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/bee.h"
 #include "game/actors/bunny_king.h"
+#include "game/actors/flower.h"
 #include "game/actors/shooter_flower.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/res_keeper.h"
@@ -114,6 +115,13 @@ GameObject* MapPoolManager::LoadFloor(const std::string& key) {
   // A ground tile carries the item of its cell (a tree, a flower, a key, a
   // booster): room for it now, so laying the item out allocates nothing.
   if (o && key.starts_with("grass_")) o->Reserve(o->components().size(), kItemsPerGround);
+  // A flower is picked every few moves: it carries its behaviour from the
+  // start instead of being given it at its first pick, in the middle of a frame.
+  if (o && key == "flower_01_full" && !o->GetComponentInChildren<Flower>(true)) {
+    if (Actor* actor = o->GetComponentInChildren<Actor>(true); actor && actor->actorType == ActorType::Flower) {
+      actor->gameObject()->AddComponent<Flower>()->actorType = ActorType::Flower;
+    }
+  }
   return o;
 }
 

@@ -91,7 +91,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // group of friends (each holds one of every cube effect), finds them waiting.
   static constexpr int kWarmEffects = 12;
   // Objects a pool keeps for itself when a dry sibling of its family asks.
-  static constexpr size_t kFamilyKeeps = 8;
+  static constexpr size_t kFamilyKeeps = 2;
   // Children a ground tile has room for from the start.
   static constexpr size_t kItemsPerGround = 2;
   // Coins kept ready: a chest and a flower or two at once.

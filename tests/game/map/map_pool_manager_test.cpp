@@ -166,6 +166,14 @@ TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
 }
 
 TEST_F(MapPoolManagerTest, ADryPoolTakesAWaitingSiblingOfItsKindAndShowsItsOwnModel) {
+  // The look of each: a renderer of its own model.
+  for (const std::string key : {"grass_01", "grass_03", "tree_02", "tree_04"}) {
+    pools()->SetCreator(key, [this, key] {
+      GameObject* o = GameObject::Create(scene, key, &pools()->transform());
+      o->AddComponent<MeshRenderer>()->SetModel("Floors/" + key);
+      return o;
+    });
+  }
   struct Case {
     const char* dry;
     const char* sibling;
@@ -187,6 +195,7 @@ TEST_F(MapPoolManagerTest, ADryPoolTakesAWaitingSiblingOfItsKindAndShowsItsOwnMo
     EXPECT_TRUE(o->activeInHierarchy());
     EXPECT_EQ(o->name(), c.dry);
     EXPECT_EQ(o->GetComponent<PrefabRoot>()->poolKey, c.dry);
+    ASSERT_NE(o->GetComponent<MeshRenderer>(), nullptr);
     EXPECT_EQ(o->GetComponent<MeshRenderer>()->model, std::string("Floors/") + c.dry);
     EXPECT_EQ(pools()->LentCount(c.dry), 2u);
     // It now belongs to the pool it was lent from.
