@@ -411,13 +411,16 @@ engine::Routine MapPoolManager::Init() {
     int count;
     int passes;
   };
-  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",  "tree_01",    "tree_02",
-                                                 "tree_03",  "tree_04",   "shooter_flower_animated",
+  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",  "shooter_flower_animated",
                                                  "bee",      "frog",      "snake",      "lotus_leaf",
-                                                 "log",      "nail_board", "trunk_01", "flower_01_full"};
+                                                 "log",      "nail_board", "trunk_01"};
+  // A forest stage holds about a hundred trees at once and a meadow a few
+  // dozen flowers: warmed to that, the first of them builds nothing mid-run.
+  static constexpr std::string_view kBusy[] = {"tree_01", "tree_02", "tree_03", "tree_04", "flower_01_full"};
   std::vector<Pass> plan;
   plan.push_back({kFloorKey, kWarmFloor, kPrewarmPasses});
   plan.push_back({"hole", kWarmLarge, kPrewarmPasses});
+  for (std::string_view key : kBusy) plan.push_back({key, kWarmBusy, kPrewarmPasses});
   for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
   plan.push_back({"chest", kWarmSmall, 1});
   plan.push_back({"key", kWarmSmall, 1});

@@ -43,6 +43,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmLarge = 50;
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
+  static constexpr int kWarmBusy = 26;  // each tree look, the flowers
   static constexpr int kPrewarmPasses = 4;
   // Objects a pool keeps waiting at most; more coming back are destroyed.
   // A water stage may use hundreds of holes at once, and without a cap every
