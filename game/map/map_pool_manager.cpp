@@ -18,6 +18,7 @@
 #include "game/actors/bunny_king.h"
 #include "game/actors/flower.h"
 #include "game/actors/shooter_flower.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/anim_lib.h"
@@ -393,6 +394,11 @@ engine::Routine MapPoolManager::Init() {
   // The loading view starts this; the manager may go away meanwhile (scene change).
   const Ref<MapPoolManager> self(this);
   WarmTemplates();
+  // The creatures' states are small recycled blocks: enough of them waiting
+  // for a stage full of frogs and snakes changing state at once.
+  for (size_t bytes = kStateBlockMin; bytes <= kStateBlockMax; bytes += recycled::kStep) {
+    recycled::Reserve(bytes, kStateBlocks);
+  }
   // The few effects the creatures play: small, so warmed at once.
   for (const std::string& path : EffectPaths()) {
     if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });

@@ -93,6 +93,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmEffects = 12;
   // Objects a pool keeps for itself when a dry sibling of its family asks.
   static constexpr size_t kFamilyKeeps = 2;
+  // Recycled blocks kept ready for creature states, in each size between these.
+  static constexpr size_t kStateBlockMin = 32;
+  static constexpr size_t kStateBlockMax = 128;
+  static constexpr size_t kStateBlocks = 32;
   // Children a ground tile has room for from the start.
   static constexpr size_t kItemsPerGround = 2;
   // Coins kept ready: a chest and a flower or two at once.
