@@ -25,6 +25,7 @@ constexpr uint32_t kChunkSize = 1u << kChunkShift;
 // reused slot grows at most once instead of with each bigger one it serves.
 constexpr size_t kSequenceEntries = 8;
 constexpr size_t kPathPoints = 16;
+constexpr size_t kReadySequenceSlots = 32;
 constexpr int kDefaultTweenCapacity = 200;
 constexpr int kDefaultSequenceCapacity = 50;
 // A tween is complete when this close to its end, so summed float frame times
@@ -133,6 +134,16 @@ void TweenService::SetCapacity(int tweens, int sequences) {
   EnsureSlots(slots);
   active_.reserve(slots);
   pendingRelease_.reserve(slots);
+  // The first sequences of play find slots with their entry room made. From
+  // the far end of the free list: tweens keep getting the slots they did.
+  const size_t ready = std::min(kReadySequenceSlots, static_cast<size_t>(sequenceCapacity_));
+  size_t taken = 0;
+  while (freeSequenceSlots_.size() < ready && taken < freeSlots_.size()) {
+    const uint32_t index = freeSlots_[taken++];
+    At(index).entries.reserve(kSequenceEntries);
+    freeSequenceSlots_.push_back(index);
+  }
+  freeSlots_.erase(freeSlots_.begin(), freeSlots_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 void TweenService::EnsureSlots(size_t count) {

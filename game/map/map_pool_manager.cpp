@@ -30,6 +30,7 @@ using engine::Ref;
 
 namespace {
 constexpr std::string_view kFloorKey = "grass_01";  // the plain floor
+constexpr std::string_view kHoleKey = "hole";
 // Pool names in registration order; each loads "Floors/<name>" except "hole".
 constexpr std::array<std::string_view, 20> kPoolNames{
     "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
@@ -59,6 +60,7 @@ void MapPoolManager::AddPool(const std::string& key, Creator creator) {
   if (inserted) {
     poolOrder_.push_back(key);
     if (key == kFloorKey) it->second.ceiling = kFloorCeiling;
+    if (key == kHoleKey) it->second.ceiling = kHoleCeiling;
     if (const int family = FamilyOf(key)) {
       it->second.family = family;
       it->second.model = "Floors/" + key;

@@ -43,7 +43,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmLarge = 50;
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
-  static constexpr int kWarmBusy = 26;  // each tree look, the flowers
+  static constexpr int kWarmBusy = 32;  // each tree look, the flowers
   static constexpr int kPrewarmPasses = 4;
   // Objects a pool keeps waiting at most; more coming back are destroyed.
   // A water stage may use hundreds of holes at once, and without a cap every
@@ -61,6 +61,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // its pool keeps: the first meadow after a forest or a swamp then loads no
   // tiles in the middle of the run.
   static constexpr int kWarmFloor = static_cast<int>(kFloorCeiling);
+  // A hole is an empty object, the cheapest to make again: its pool keeps
+  // fewer than the most a wide water stage lends, to leave room for the
+  // trees and flowers that are dear to build.
+  static constexpr size_t kHoleCeiling = 200;
 
   MapPoolManager();
 
