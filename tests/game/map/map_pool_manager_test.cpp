@@ -103,13 +103,21 @@ TEST_F(MapPoolManagerTest, AMissingTemplateGivesAnEmptyStandIn) {
 }
 
 TEST_F(MapPoolManagerTest, APoolKeepsNoMoreThanItsCapWaiting) {
-  const size_t lent = MapPoolManager::kMaxWaitingCeiling + 3;
-  std::vector<GameObject*> holes;
-  for (size_t i = 0; i < lent; ++i) holes.push_back(pools()->Get("hole"));
-  for (GameObject* o : holes) pools()->PoolDestroy(o);
-  EXPECT_EQ(pools()->PooledCount("hole"), MapPoolManager::kMaxWaitingCeiling);
-  EXPECT_TRUE(holes.back()->destroyRequested()) << "the ones over the cap go";
-  EXPECT_FALSE(holes.front()->destroyRequested());
+  struct Case {
+    const char* pool;
+    size_t cap;
+  };
+  // Holes are the cheapest to make again and keep fewer.
+  for (const Case& c : {Case{"log", MapPoolManager::kMaxWaitingCeiling}, Case{"hole", MapPoolManager::kHoleCeiling}}) {
+    SCOPED_TRACE(c.pool);
+    const size_t lent = c.cap + 3;
+    std::vector<GameObject*> out;
+    for (size_t i = 0; i < lent; ++i) out.push_back(pools()->Get(c.pool));
+    for (GameObject* o : out) pools()->PoolDestroy(o);
+    EXPECT_EQ(pools()->PooledCount(c.pool), c.cap);
+    EXPECT_TRUE(out.back()->destroyRequested()) << "the ones over the cap go";
+    EXPECT_FALSE(out.front()->destroyRequested());
+  }
 }
 
 TEST_F(MapPoolManagerTest, APoolKeepsWhatItOnceLentOutSoTheNextSurgeLoadsNothing) {
@@ -274,9 +282,13 @@ TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {
   // The plain floor is warmed to a whole window of meadow.
   EXPECT_EQ(manager->PooledCount("grass_01"), static_cast<size_t>(MapPoolManager::kWarmFloor));
   EXPECT_EQ(manager->PooledCount("hole"), 50u);
-  for (const char* name : {"grass_03", "grass_04", "tree_01", "tree_02", "tree_03", "tree_04", "shooter_flower_animated",
-                           "bee", "frog", "snake", "lotus_leaf", "log", "nail_board", "trunk_01", "flower_01_full"}) {
+  for (const char* name : {"grass_03", "grass_04", "shooter_flower_animated", "bee", "frog", "snake", "lotus_leaf",
+                           "log", "nail_board", "trunk_01"}) {
     EXPECT_EQ(manager->PooledCount(name), 20u) << name;
+  }
+  // Forests and meadows hold more of these at once.
+  for (const char* name : {"tree_01", "tree_02", "tree_03", "tree_04", "flower_01_full"}) {
+    EXPECT_EQ(manager->PooledCount(name), static_cast<size_t>(MapPoolManager::kWarmBusy)) << name;
   }
   for (const char* name : {"chest", "key"}) EXPECT_EQ(manager->PooledCount(name), 10u) << name;
   EXPECT_EQ(manager->PooledCount("grass_02"), 0u);
