@@ -21,6 +21,9 @@ BroadPhaseGrid::BroadPhaseGrid(float cellSize)
   cells_.reserve(kSpareBuckets);
   spare_.resize(kSpareBuckets);
   for (std::vector<uint32_t>& bucket : spare_) bucket.reserve(kBucketCapacity);
+  // The table's nodes for as many cells, made once: the pool keeps them for reuse.
+  for (size_t i = 0; i < kSpareBuckets; ++i) Bucket(Key(static_cast<int>(i), 0));
+  Clear();
 }
 
 int BroadPhaseGrid::CellCoordinate(float worldValue) const {

@@ -189,7 +189,7 @@ class TweenService {
   // next sequence takes one of these, so building it allocates nothing.
   std::vector<uint32_t> freeSequenceSlots_;
   // Path storage of released shakes and punches, for the next one.
-  static constexpr size_t kSparePaths = 64;
+  static constexpr size_t kSparePaths = 128;
   std::vector<std::vector<Vec3>> sparePaths_;
   void TakeSparePath(TweenRecord& r);
   std::vector<uint32_t> active_;          // top-level and nested, in creation order
