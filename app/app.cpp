@@ -40,6 +40,8 @@
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
 #include "game/session/game_manager.h"
+#include "game/ui/in_game_ui.h"
+#include "game/ui/ui_manager.h"
 #include "game/session/game_registration.h"
 #include "game/cubes/autoplay_bot.h"
 #include "game/ui/profile_notice.h"
@@ -355,6 +357,18 @@ nlohmann::json Summary(const engine::FrameStats& stats) {
 
 }  // namespace
 
+namespace {
+
+// Play shows the in-game HUD on top of the view stack; anything above it is a screen.
+bool HudOnTop() {
+  if (!UIManager::Exists()) return true;
+  UIStack* stack = UIManager::Inst()->stack.Get();
+  StackableView* top = stack ? stack->topView() : nullptr;
+  return !top || dynamic_cast<InGameUI*>(top) != nullptr;
+}
+
+}  // namespace
+
 void App::NoteFrame(uint64_t allocations) {
   Figures& f = figures_;
   f.objectsMax = std::max(f.objectsMax, scene_->objectCount());
@@ -363,10 +377,10 @@ void App::NoteFrame(uint64_t allocations) {
     f.lastRun = bot->Stats().runs;
     f.warmUpLeft = Figures::kWarmUpFrames;
   }
-  // In the game scene only play counts: the screens between runs, a pause
-  // and the loading of the next run build views and worlds, and the warm-up
-  // starts again when play does.
-  if (GameManager::Exists() && !(GameManager::Inst()->gameRunning && engine::Time::timeScale() > 0)) {
+  // In the game scene only play counts: the screens between runs, a pause,
+  // a view over the play (the continue offer) and the loading of the next run
+  // build views and worlds, and the warm-up starts again when play does.
+  if (GameManager::Exists() && !(GameManager::Inst()->gameRunning && engine::Time::timeScale() > 0 && HudOnTop())) {
     f.warmUpLeft = Figures::kWarmUpFrames;
     return;
   }

@@ -17,7 +17,14 @@ void EraseOne(std::vector<uint32_t>& list, uint32_t value) {
 }  // namespace
 
 BroadPhaseGrid::BroadPhaseGrid(float cellSize)
-    : cellSize_(cellSize > 0 ? cellSize : kDefaultCellSize), inverseCellSize_(1.0f / cellSize_) {}
+    : cellSize_(cellSize > 0 ? cellSize : kDefaultCellSize), inverseCellSize_(1.0f / cellSize_) {
+  cells_.reserve(kSpareBuckets);
+  spare_.resize(kSpareBuckets);
+  for (std::vector<uint32_t>& bucket : spare_) bucket.reserve(kBucketCapacity);
+  // The table's nodes for as many cells, made once: the pool keeps them for reuse.
+  for (size_t i = 0; i < kSpareBuckets; ++i) Bucket(Key(static_cast<int>(i), 0));
+  Clear();
+}
 
 int BroadPhaseGrid::CellCoordinate(float worldValue) const {
   // Clamped so far-flung or non-finite values cannot overflow the key.

@@ -50,8 +50,13 @@ class BroadPhaseGrid {
   static uint64_t Key(int x, int z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
   }
-  // A new bucket starts with room for this many proxies, so a cell rarely grows.
-  static constexpr size_t kBucketCapacity = 8;
+  // A new bucket starts with room for this many proxies, so a cell rarely
+  // grows: a 2x2 cell of the map holds four ground tiles, their items and the
+  // cubes and creatures passing over them.
+  static constexpr size_t kBucketCapacity = 16;
+  // Buckets made up front: about the cells a window of tiles and the rows
+  // sinking behind it cover, so the first stretch of play finds them waiting.
+  static constexpr size_t kSpareBuckets = 320;
 
   // The bucket of cell key, made from a spare one when new.
   std::vector<uint32_t>& Bucket(uint64_t key);

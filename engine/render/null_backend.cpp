@@ -46,7 +46,14 @@ void NullBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* /*inst
 
 void NullBackend::Record(Kind kind, std::string_view mesh, std::string_view material, size_t instances,
                          size_t triangles, bool toTexture) {
-  if (drawCount_ == draws_.size()) draws_.emplace_back();
+  if (draws_.capacity() == 0) draws_.reserve(kDrawRoom);
+  if (drawCount_ == draws_.size()) {
+    // Room for the longest names up front: a longer name met later in the run
+    // would otherwise allocate in a steady frame.
+    DrawRecord& fresh = draws_.emplace_back();
+    fresh.mesh.reserve(kNameRoom);
+    fresh.material.reserve(kNameRoom);
+  }
   DrawRecord& r = draws_[drawCount_++];
   r.kind = kind;
   r.mesh.assign(mesh);

@@ -62,6 +62,8 @@ class NullBackend : public RenderBackend {
   // strings keep their storage and a steady frame allocates nothing.
   void Record(Kind kind, std::string_view mesh, std::string_view material, size_t instances, size_t triangles,
               bool toTexture);
+  static constexpr size_t kNameRoom = 64;
+  static constexpr size_t kDrawRoom = 128;
   std::vector<DrawRecord> draws_;
   size_t drawCount_ = 0;
   CameraPass pass_;

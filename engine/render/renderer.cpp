@@ -31,6 +31,10 @@ namespace engine {
 
 namespace {
 
+// Room a camera's group list and a new group's instance list start with.
+constexpr size_t kGroupRoom = 96;
+constexpr size_t kGroupInstanceRoom = 32;
+
 // Six planes (a, b, c, d) with inside where a*x + b*y + c*z + d >= 0.
 struct Frustum {
   Vec4 planes[6];
@@ -255,7 +259,11 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
   auto groupFor = [&](const GroupKey& key) -> DrawGroup& {
     auto it = groupIndex_.find(key);
     if (it != groupIndex_.end() && it->second < out.size() && KeyOf(out[it->second]) == key) return out[it->second];
+    if (out.capacity() == 0) out.reserve(kGroupRoom);
     DrawGroup& g = out.emplace_back();
+    // A group first met mid-run would otherwise grow its list step by step
+    // over the frames in which more of its kind come into view.
+    g.instances.reserve(kGroupInstanceRoom);
     g.mesh = key.mesh;
     g.material = key.material;
     g.receiveShadows = key.receive;

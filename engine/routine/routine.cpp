@@ -103,6 +103,8 @@ RoutineHandle RoutineScheduler::Allocate(Routine::Handle handle, Object* owner, 
   } else {
     index = static_cast<uint32_t>(entries_.size());
     entries_.emplace_back();
+    // Room for every entry on the free list, so ending a routine never allocates.
+    if (freeList_.capacity() < entries_.capacity()) freeList_.reserve(entries_.capacity());
   }
   Entry& e = entries_[index];
   e.handle = handle;

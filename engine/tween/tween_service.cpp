@@ -25,6 +25,7 @@ constexpr uint32_t kChunkSize = 1u << kChunkShift;
 // reused slot grows at most once instead of with each bigger one it serves.
 constexpr size_t kSequenceEntries = 8;
 constexpr size_t kPathPoints = 16;
+constexpr size_t kReadySequenceSlots = 32;
 constexpr int kDefaultTweenCapacity = 200;
 constexpr int kDefaultSequenceCapacity = 50;
 // A tween is complete when this close to its end, so summed float frame times
@@ -115,7 +116,10 @@ TweenService& TweenService::Main() {
   return service;
 }
 
-TweenService::TweenService() { SetCapacity(kDefaultTweenCapacity, kDefaultSequenceCapacity); }
+TweenService::TweenService() {
+  SetCapacity(kDefaultTweenCapacity, kDefaultSequenceCapacity);
+  sparePaths_.reserve(kSparePaths);
+}
 
 TweenService::~TweenService() = default;
 
@@ -130,11 +134,22 @@ void TweenService::SetCapacity(int tweens, int sequences) {
   EnsureSlots(slots);
   active_.reserve(slots);
   pendingRelease_.reserve(slots);
+  // The first sequences of play find slots with their entry room made. From
+  // the far end of the free list: tweens keep getting the slots they did.
+  const size_t ready = std::min(kReadySequenceSlots, static_cast<size_t>(sequenceCapacity_));
+  size_t taken = 0;
+  while (freeSequenceSlots_.size() < ready && taken < freeSlots_.size()) {
+    const uint32_t index = freeSlots_[taken++];
+    At(index).entries.reserve(kSequenceEntries);
+    freeSequenceSlots_.push_back(index);
+  }
+  freeSlots_.erase(freeSlots_.begin(), freeSlots_.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 void TweenService::EnsureSlots(size_t count) {
   chunks_.reserve((count + kChunkSize - 1) / kChunkSize);
   freeSlots_.reserve(count);
+  freeSequenceSlots_.reserve(count);
   while (slotCount_ < count) {
     chunks_.push_back(std::make_unique<TweenRecord[]>(kChunkSize));
     // Hand out low indices first.
@@ -173,9 +188,14 @@ uint32_t TweenService::Allocate(bool sequence) {
     active_.reserve(slots);
     pendingRelease_.reserve(slots);
   }
-  if (freeSlots_.empty()) EnsureSlots(slotCount_ + kChunkSize);
-  const uint32_t index = freeSlots_.back();
-  freeSlots_.pop_back();
+  std::vector<uint32_t>* from = sequence ? &freeSequenceSlots_ : &freeSlots_;
+  if (from->empty()) from = sequence ? &freeSlots_ : &freeSequenceSlots_;
+  if (from->empty()) {
+    EnsureSlots(slotCount_ + kChunkSize);
+    from = &freeSlots_;
+  }
+  const uint32_t index = from->back();
+  from->pop_back();
 
   TweenRecord& r = At(index);
   r.generation = NextGeneration(r.generation);
@@ -230,8 +250,20 @@ void TweenService::Release(uint32_t index) {
   r.onKill = nullptr;
   r.entries.clear();  // keeps its capacity for the next sequence in this slot
   r.path.clear();
+  // Few tweens follow a path: the room of one goes to the next that does,
+  // whichever slot it gets.
+  if (r.path.capacity() >= kPathPoints && sparePaths_.size() < sparePaths_.capacity()) {
+    sparePaths_.push_back(std::move(r.path));
+    r.path = {};
+  }
   r.transform = nullptr;
-  freeSlots_.push_back(index);
+  (r.entries.capacity() >= kSequenceEntries ? freeSequenceSlots_ : freeSlots_).push_back(index);
+}
+
+void TweenService::TakeSparePath(TweenRecord& r) {
+  if (r.path.capacity() >= kPathPoints || sparePaths_.empty()) return;
+  r.path.swap(sparePaths_.back());
+  sparePaths_.pop_back();
 }
 
 void TweenService::FlushReleases() {
@@ -373,6 +405,7 @@ TweenHandle TweenService::ShakePosition(Transform& transform, float duration, co
   TweenHandle h = StartTransformTween(transform, static_cast<int>(TweenKind::ShakePosition), duration);
   TweenRecord& r = At(h.index);
   r.ease = Ease::Linear;
+  TakeSparePath(r);
   BuildShakePath(r.path, r.duration, strength, vibrato, randomness, fadeOut);
   return h;
 }
@@ -382,6 +415,7 @@ TweenHandle TweenService::PunchScale(Transform& transform, const Vec3& punch, fl
   TweenHandle h = StartTransformTween(transform, static_cast<int>(TweenKind::PunchScale), duration);
   TweenRecord& r = At(h.index);
   r.ease = Ease::Linear;
+  TakeSparePath(r);
   BuildPunchPath(r.path, punch, r.duration, vibrato, elasticity);
   return h;
 }

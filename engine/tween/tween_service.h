@@ -185,6 +185,13 @@ class TweenService {
   std::vector<std::unique_ptr<TweenRecord[]>> chunks_;
   size_t slotCount_ = 0;
   std::vector<uint32_t> freeSlots_;
+  // Free slots whose entry list kept its room from an earlier sequence: the
+  // next sequence takes one of these, so building it allocates nothing.
+  std::vector<uint32_t> freeSequenceSlots_;
+  // Path storage of released shakes and punches, for the next one.
+  static constexpr size_t kSparePaths = 128;
+  std::vector<std::vector<Vec3>> sparePaths_;
+  void TakeSparePath(TweenRecord& r);
   std::vector<uint32_t> active_;          // top-level and nested, in creation order
   std::vector<uint32_t> pendingRelease_;  // killed during a dispatch
   int tweenCapacity_ = 0;

@@ -49,6 +49,12 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
   if (bestFit) {
     // Measure downwards one unit at a time; only the chosen size gets rasterised.
     const float smallest = std::max(1.0f, std::min(minFontSize, fontSize));
+    if (!hasLayout_ || key_.fontSize != fontSize || key_.minFontSize != minFontSize || key_.bucket != bucket) {
+      // Open every face the fit may try now, so a score that grows past its
+      // width later in the run measures with faces it already has.
+      for (float s = fontSize; s > smallest; s = std::max(smallest, s - 1.0f)) fonts.Face(FontLibrary::BucketFor(s * scale));
+      fonts.Face(FontLibrary::BucketFor(smallest * scale));
+    }
     float size = fontSize;
     while (size > smallest) {
       settings.fontSize = size;

@@ -49,10 +49,10 @@ class Snake::FallState : public State {
     if (engine::GameObject* t = snake.tail.Get()) {
       Tweens().MoveY(t->transform(), kSinkHeight, kSinkSeconds).SetDelay(delay);
     }
-    Snake* owner = &snake;
-    const engine::Ref<engine::GameObject> self(snake.gameObject());
-    Tweens().MoveY(snake.transform(), kSinkHeight, kSinkSeconds).SetDelay(delay).OnComplete([self, owner] {
-      if (self.Get()) owner->DestroyWithTail();
+    // One handle only: the callback then fits the function's own storage (no heap).
+    const engine::Ref<Snake> self(&snake);
+    Tweens().MoveY(snake.transform(), kSinkHeight, kSinkSeconds).SetDelay(delay).OnComplete([self] {
+      if (Snake* s = self.Get()) s->DestroyWithTail();
     });
     return nullptr;
   }

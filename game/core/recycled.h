@@ -21,6 +21,9 @@ void* Take(size_t bytes);
 void Give(void* block, size_t bytes) noexcept;
 // Blocks waiting in the class of `bytes` (for tests and measurements).
 size_t Waiting(size_t bytes);
+// Makes blocks until at least `count` wait in the class of `bytes`, so the
+// first surge of such objects takes them instead of reaching the heap.
+void Reserve(size_t bytes, size_t count);
 
 template <class T>
 struct Allocator {

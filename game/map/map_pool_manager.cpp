@@ -16,7 +16,9 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/bee.h"
 #include "game/actors/bunny_king.h"
+#include "game/actors/flower.h"
 #include "game/actors/shooter_flower.h"
+#include "game/core/recycled.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/anim_lib.h"
@@ -28,11 +30,20 @@ using engine::Ref;
 
 namespace {
 constexpr std::string_view kFloorKey = "grass_01";  // the plain floor
+constexpr std::string_view kHoleKey = "hole";
 // Pool names in registration order; each loads "Floors/<name>" except "hole".
 constexpr std::array<std::string_view, 20> kPoolNames{
     "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
     "hole",    "flower_01_full", "shooter_flower_animated", "bee", "frog", "snake", "nail_board",
     "trunk_01", "log", "lotus_leaf", "chest", "key"};
+// Families of pools whose templates differ only in their model.
+constexpr int kBareGroundFamily = 1;
+constexpr int kTreeFamily = 2;
+int FamilyOf(std::string_view key) {
+  if (key == "grass_01" || key == "grass_03" || key == "grass_04") return kBareGroundFamily;
+  if (key.starts_with("tree_0")) return kTreeFamily;
+  return 0;
+}
 }  // namespace
 
 MapPoolManager::MapPoolManager() {
@@ -49,6 +60,11 @@ void MapPoolManager::AddPool(const std::string& key, Creator creator) {
   if (inserted) {
     poolOrder_.push_back(key);
     if (key == kFloorKey) it->second.ceiling = kFloorCeiling;
+    if (key == kHoleKey) it->second.ceiling = kHoleCeiling;
+    if (const int family = FamilyOf(key)) {
+      it->second.family = family;
+      it->second.model = "Floors/" + key;
+    }
     // Returns after the warm-up then find room without growing the list.
     it->second.queue.reserve(kMaxWaiting);
   }
@@ -98,7 +114,18 @@ void PrefabRoot::OnDestroy() {
 GameObject* MapPoolManager::LoadFloor(const std::string& key) {
   // A hole shows nothing: the sea below shows through.
   if (key == "hole") return GameObject::Create("hole", &transform());
-  return engine::Resources::Instantiate("Floors/" + key, &transform());
+  GameObject* o = engine::Resources::Instantiate("Floors/" + key, &transform());
+  // A ground tile carries the item of its cell (a tree, a flower, a key, a
+  // booster): room for it now, so laying the item out allocates nothing.
+  if (o && key.starts_with("grass_")) o->Reserve(o->components().size(), kItemsPerGround);
+  // A flower is picked every few moves: it carries its behaviour from the
+  // start instead of being given it at its first pick, in the middle of a frame.
+  if (o && key == "flower_01_full" && !o->GetComponentInChildren<Flower>(true)) {
+    if (Actor* actor = o->GetComponentInChildren<Actor>(true); actor && actor->actorType == ActorType::Flower) {
+      actor->gameObject()->AddComponent<Flower>()->actorType = ActorType::Flower;
+    }
+  }
+  return o;
 }
 
 GameObject* MapPoolManager::LoadEffect(const std::string& path) {
@@ -172,6 +199,9 @@ GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn)
   GameObject* o = nullptr;
   for (;;) {
     const bool fresh = pool->Count() == 0;
+    if (fresh && pool->family != 0 && !warming_) {
+      if ((o = BorrowFromFamily(*pool, key))) break;
+    }
     o = pool->Get().Get();
     // A pooled object can vanish while it waits (a scene clear); skip it.
     if (o && !o->destroyRequested()) break;
@@ -187,6 +217,25 @@ GameObject* MapPoolManager::Take(Slot& slot, std::string_view key, bool standIn)
   MarkLent(*pool, o, key);
   o->SetActive(true);
   return o;
+}
+
+GameObject* MapPoolManager::BorrowFromFamily(const Slot& pool, std::string_view key) {
+  // From the sibling with the most waiting, and only what it has to spare, so
+  // its own next asks still find objects waiting.
+  Slot* richest = nullptr;
+  for (auto& [name, sibling] : pools_) {
+    if (&sibling == &pool || sibling.family != pool.family || sibling.Count() <= kFamilyKeeps) continue;
+    if (!richest || sibling.Count() > richest->Count()) richest = &sibling;
+  }
+  while (richest && richest->Count() > kFamilyKeeps) {
+    GameObject* o = richest->Get().Get();
+    // A pooled object can vanish while it waits (a scene clear); skip it.
+    if (!o || o->destroyRequested()) continue;
+    if (auto* renderer = o->GetComponent<engine::MeshRenderer>()) renderer->SetModel(pool.model);
+    o->SetName(std::string(key));
+    return o;
+  }
+  return nullptr;
 }
 
 void MapPoolManager::MarkLent(Slot& pool, GameObject* o, std::string_view key) {
@@ -269,9 +318,12 @@ void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
 
 void MapPoolManager::Prewarm(std::string_view key, int count) {
   prewarmTaken_.clear();
+  // Warming builds: a family's pools are each filled with objects of their own.
+  warming_ = true;
   for (int i = 0; i < count; ++i) {
     if (GameObject* o = Get(key)) prewarmTaken_.push_back(o);
   }
+  warming_ = false;
   // Models load on first use; a creature's would otherwise load (and
   // allocate) in the middle of the run, the first time one is seen.
   if (!prewarmTaken_.empty()) {
@@ -344,6 +396,11 @@ engine::Routine MapPoolManager::Init() {
   // The loading view starts this; the manager may go away meanwhile (scene change).
   const Ref<MapPoolManager> self(this);
   WarmTemplates();
+  // The creatures' states are small recycled blocks: enough of them waiting
+  // for a stage full of frogs and snakes changing state at once.
+  for (size_t bytes = kStateBlockMin; bytes <= kStateBlockMax; bytes += recycled::kStep) {
+    recycled::Reserve(bytes, kStateBlocks);
+  }
   // The few effects the creatures play: small, so warmed at once.
   for (const std::string& path : EffectPaths()) {
     if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
@@ -362,13 +419,16 @@ engine::Routine MapPoolManager::Init() {
     int count;
     int passes;
   };
-  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",  "tree_01",    "tree_02",
-                                                 "tree_03",  "tree_04",   "shooter_flower_animated",
+  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",  "shooter_flower_animated",
                                                  "bee",      "frog",      "snake",      "lotus_leaf",
-                                                 "log",      "nail_board", "trunk_01", "flower_01_full"};
+                                                 "log",      "nail_board", "trunk_01"};
+  // A forest stage holds about a hundred trees at once and a meadow a few
+  // dozen flowers: warmed to that, the first of them builds nothing mid-run.
+  static constexpr std::string_view kBusy[] = {"tree_01", "tree_02", "tree_03", "tree_04", "flower_01_full"};
   std::vector<Pass> plan;
   plan.push_back({kFloorKey, kWarmFloor, kPrewarmPasses});
   plan.push_back({"hole", kWarmLarge, kPrewarmPasses});
+  for (std::string_view key : kBusy) plan.push_back({key, kWarmBusy, kPrewarmPasses});
   for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
   plan.push_back({"chest", kWarmSmall, 1});
   plan.push_back({"key", kWarmSmall, 1});

@@ -43,6 +43,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmLarge = 50;
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
+  static constexpr int kWarmBusy = 32;  // each tree look, the flowers
   static constexpr int kPrewarmPasses = 4;
   // Objects a pool keeps waiting at most; more coming back are destroyed.
   // A water stage may use hundreds of holes at once, and without a cap every
@@ -60,6 +61,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // its pool keeps: the first meadow after a forest or a swamp then loads no
   // tiles in the middle of the run.
   static constexpr int kWarmFloor = static_cast<int>(kFloorCeiling);
+  // A hole is an empty object, the cheapest to make again: its pool keeps
+  // fewer than the most a wide water stage lends, to leave room for the
+  // trees and flowers that are dear to build.
+  static constexpr size_t kHoleCeiling = 200;
 
   MapPoolManager();
 
@@ -90,6 +95,14 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // Effects kept ready from the start: a burst of deaths in one frame, or a
   // group of friends (each holds one of every cube effect), finds them waiting.
   static constexpr int kWarmEffects = 12;
+  // Objects a pool keeps for itself when a dry sibling of its family asks.
+  static constexpr size_t kFamilyKeeps = 2;
+  // Recycled blocks kept ready for creature states, in each size between these.
+  static constexpr size_t kStateBlockMin = 32;
+  static constexpr size_t kStateBlockMax = 128;
+  static constexpr size_t kStateBlocks = 32;
+  // Children a ground tile has room for from the start.
+  static constexpr size_t kItemsPerGround = 2;
   // Coins kept ready: a chest and a flower or two at once.
   static constexpr int kWarmCoins = 24;
 
@@ -127,6 +140,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
     size_t lent = 0;
     size_t peakLent = 0;
     size_t ceiling = kMaxWaitingCeiling;
+    // Pools of one kind whose objects differ only in their model (the bare
+    // grounds, the trees) share a family: one dry pool takes an object
+    // waiting in a sibling and shows its own model on it, instead of
+    // building a new one while the siblings keep theirs idle.
+    int family = 0;
+    std::string model;  // what this pool's objects show, for a family's borrowers
     size_t MaxWaiting() const { return std::min(std::max(kMaxWaiting, peakLent), ceiling); }
   };
   using PoolTable = std::unordered_map<std::string, Slot, NameHash, std::equal_to<>>;
@@ -135,6 +154,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // An object of `pool` made active; a stand-in when its creator fails and
   // `standIn` is set, else null.
   engine::GameObject* Take(Slot& pool, std::string_view key, bool standIn);
+  // An object waiting in another pool of `pool`'s family, made to look like
+  // one of `pool`'s (still inactive, not marked lent); null when none waits.
+  engine::GameObject* BorrowFromFamily(const Slot& pool, std::string_view key);
   void MarkLent(Slot& pool, engine::GameObject* o, std::string_view key);
   Slot* FindPool(std::string_view key);
   const Slot* FindPool(std::string_view key) const;
@@ -146,6 +168,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   std::vector<std::string> poolOrder_;
   std::vector<PrefabRoot*> scratch_;  // reused by PoolDestroy
   std::vector<engine::GameObject*> prewarmTaken_;
+  bool warming_ = false;  // Prewarm builds instead of borrowing from a family
   std::vector<engine::MeshRenderer*> meshScratch_;
   std::vector<engine::ParticleSystem*> systemScratch_;
   std::vector<std::shared_ptr<const engine::Template>> warmTemplates_;  // kept loaded for the runs

@@ -12,6 +12,7 @@
 #include "engine/core/alloc_counter.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/physics/broad_phase_grid.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/routine/routine.h"
@@ -174,6 +175,26 @@ TEST_F(SteadyFrameTest, ContactsTweensRoutinesAndDestroysAllocateNothingOnceWarm
   const uint64_t probe = AllocCounter::Count();
   GameObject::Create(scene_, "a new object allocates");
   EXPECT_GT(AllocCounter::Count(), probe);
+}
+
+TEST(BroadPhaseGridAllocationTest, AFreshGridFillsAWindowOfCellsWithoutAllocating) {
+  // A window of tiles and the rows sinking behind it: cells of 2x2 tiles, each
+  // holding four grounds, their items and a passer-by or two.
+  constexpr int kCellsWide = 10;
+  constexpr int kCellsLong = 30;
+  constexpr uint32_t kPerCell = 10;
+  BroadPhaseGrid grid;
+  const uint64_t before = AllocCounter::Count();
+  uint32_t proxy = 0;
+  for (int x = 0; x < kCellsWide; ++x) {
+    for (int z = 0; z < kCellsLong; ++z) {
+      for (uint32_t i = 0; i < kPerCell; ++i) grid.Insert(proxy++, {x, z, x, z});
+    }
+  }
+  EXPECT_EQ(AllocCounter::Count() - before, 0u);
+  EXPECT_EQ(grid.cellCount(), static_cast<size_t>(kCellsWide * kCellsLong));
+  ASSERT_NE(grid.Cell(3, 7), nullptr);
+  EXPECT_EQ(grid.Cell(3, 7)->size(), kPerCell);
 }
 
 }  // namespace

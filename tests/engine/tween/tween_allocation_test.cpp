@@ -58,5 +58,27 @@ TEST_F(TweenTest, SteadyStateTickDoesNotAllocate) {
   EXPECT_GT(sequenceCallbacks, 150);
 }
 
+TEST_F(TweenTest, SequencesAndPunchesMadeAgainReuseTheRoomOfFinishedOnes) {
+  Tweens().SetCapacity(2000, 200);
+  GameObject* o = Make("o");
+  const auto build = [&] {
+    SequenceHandle s = Tweens().CreateSequence();
+    s.Append(Tweens().MoveX(o->transform(), 1.0f, 0.1f))
+        .Join(Tweens().PunchScale(o->transform(), Vec3(0.2f), 0.1f))
+        .Append(Tweens().ShakePosition(o->transform(), 0.1f, 0.1f));
+  };
+  // More at once than the slots made ready up front, so the later rounds
+  // live on the room the finished ones left behind.
+  constexpr int kAtOnce = 48;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < kAtOnce; ++i) build();
+    Frames(30);
+  }
+  AllocationCount counter;
+  for (int i = 0; i < kAtOnce; ++i) build();
+  Frames(30);
+  EXPECT_EQ(counter.count(), 0);
+}
+
 }  // namespace
 }  // namespace engine

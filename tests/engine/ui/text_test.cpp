@@ -190,6 +190,22 @@ TEST_F(TextTest, BestFitShrinksUntilItFits) {
   EXPECT_FLOAT_EQ(t->renderedFontSize(), 40) << "short text keeps its size";
 }
 
+// A counter that outgrows its box later in the run must not open font faces
+// then: the first layout opens every size the fit may try.
+TEST_F(TextTest, BestFitOpensEveryFaceItMayTryAtItsFirstLayout) {
+  Text* t = Label("7", {300, 120}, 61);
+  t->bestFit = true;
+  t->minFontSize = 9;
+  EXPECT_FLOAT_EQ(t->renderedFontSize(), 61);
+  const uint64_t opened = FontLibrary::Main().stats().facesOpened;
+  for (const char* score : {"77", "7777", "777777", "77777777", "7777777777", "777777777777", "77777777777777"}) {
+    t->text = score;
+    EXPECT_TRUE(t->layout().fits) << score;
+  }
+  EXPECT_LT(t->renderedFontSize(), 45) << "the last score had to shrink";
+  EXPECT_EQ(FontLibrary::Main().stats().facesOpened, opened);
+}
+
 TEST_F(TextTest, GlyphQuadsFollowTheScreenScale) {
   Text* t = Label("中");
   UiDrawList list;

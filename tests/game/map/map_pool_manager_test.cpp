@@ -1,6 +1,7 @@
 // The named pools: hand-out, taking a tile apart on return, warm-up.
 #include <algorithm>
 
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
 #include "game/actors/creature_common.h"
@@ -102,13 +103,21 @@ TEST_F(MapPoolManagerTest, AMissingTemplateGivesAnEmptyStandIn) {
 }
 
 TEST_F(MapPoolManagerTest, APoolKeepsNoMoreThanItsCapWaiting) {
-  const size_t lent = MapPoolManager::kMaxWaitingCeiling + 3;
-  std::vector<GameObject*> holes;
-  for (size_t i = 0; i < lent; ++i) holes.push_back(pools()->Get("hole"));
-  for (GameObject* o : holes) pools()->PoolDestroy(o);
-  EXPECT_EQ(pools()->PooledCount("hole"), MapPoolManager::kMaxWaitingCeiling);
-  EXPECT_TRUE(holes.back()->destroyRequested()) << "the ones over the cap go";
-  EXPECT_FALSE(holes.front()->destroyRequested());
+  struct Case {
+    const char* pool;
+    size_t cap;
+  };
+  // Holes are the cheapest to make again and keep fewer.
+  for (const Case& c : {Case{"log", MapPoolManager::kMaxWaitingCeiling}, Case{"hole", MapPoolManager::kHoleCeiling}}) {
+    SCOPED_TRACE(c.pool);
+    const size_t lent = c.cap + 3;
+    std::vector<GameObject*> out;
+    for (size_t i = 0; i < lent; ++i) out.push_back(pools()->Get(c.pool));
+    for (GameObject* o : out) pools()->PoolDestroy(o);
+    EXPECT_EQ(pools()->PooledCount(c.pool), c.cap);
+    EXPECT_TRUE(out.back()->destroyRequested()) << "the ones over the cap go";
+    EXPECT_FALSE(out.front()->destroyRequested());
+  }
 }
 
 TEST_F(MapPoolManagerTest, APoolKeepsWhatItOnceLentOutSoTheNextSurgeLoadsNothing) {
@@ -162,6 +171,53 @@ TEST_F(MapPoolManagerTest, PrewarmLeavesAtLeastThatManyWaiting) {
   EXPECT_EQ(pools()->PooledCount("tree_02"), 7u);
   pools()->Prewarm("tree_02", 9);
   EXPECT_EQ(pools()->PooledCount("tree_02"), 9u);
+}
+
+TEST_F(MapPoolManagerTest, ADryPoolTakesAWaitingSiblingOfItsKindAndShowsItsOwnModel) {
+  // The look of each: a renderer of its own model.
+  for (const std::string key : {"grass_01", "grass_03", "tree_02", "tree_04"}) {
+    pools()->SetCreator(key, [this, key] {
+      GameObject* o = GameObject::Create(scene, key, &pools()->transform());
+      o->AddComponent<MeshRenderer>()->SetModel("Floors/" + key);
+      return o;
+    });
+  }
+  struct Case {
+    const char* dry;
+    const char* sibling;
+  };
+  for (const Case& c : {Case{"grass_03", "grass_01"}, Case{"tree_02", "tree_04"}}) {
+    SCOPED_TRACE(c.dry);
+    // A sibling keeps a few for itself.
+    const int spare = static_cast<int>(MapPoolManager::kFamilyKeeps);
+    pools()->Prewarm(c.sibling, spare);
+    ASSERT_EQ(pools()->PooledCount(c.dry), 0u);
+    ASSERT_NE(pools()->Get(c.dry), nullptr);
+    EXPECT_EQ(pools()->PooledCount(c.sibling), MapPoolManager::kFamilyKeeps) << "took from a sibling without any to spare";
+    pools()->Prewarm(c.sibling, spare + 2);
+    const size_t objects = scene.objectCount();
+    GameObject* o = pools()->Get(c.dry);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(scene.objectCount(), objects) << "built a new one instead of taking the waiting sibling";
+    EXPECT_EQ(pools()->PooledCount(c.sibling), MapPoolManager::kFamilyKeeps + 1);
+    EXPECT_TRUE(o->activeInHierarchy());
+    EXPECT_EQ(o->name(), c.dry);
+    EXPECT_EQ(o->GetComponent<PrefabRoot>()->poolKey, c.dry);
+    ASSERT_NE(o->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(o->GetComponent<MeshRenderer>()->model, std::string("Floors/") + c.dry);
+    EXPECT_EQ(pools()->LentCount(c.dry), 2u);
+    // It now belongs to the pool it was lent from.
+    pools()->PoolDestroy(o);
+    EXPECT_EQ(pools()->PooledCount(c.dry), 1u);
+  }
+  // Pools of other kinds never lend to each other, and warming always builds.
+  const int spareFrogs = static_cast<int>(MapPoolManager::kFamilyKeeps) + 4;
+  pools()->Prewarm("frog", spareFrogs);
+  pools()->Prewarm("tree_01", 1);
+  EXPECT_EQ(pools()->PooledCount("tree_04"), MapPoolManager::kFamilyKeeps + 1);
+  GameObject* bee = pools()->Get("bee");
+  EXPECT_EQ(bee->name(), "bee");
+  EXPECT_EQ(pools()->PooledCount("frog"), static_cast<size_t>(spareFrogs));
 }
 
 TEST_F(MapPoolManagerTest, PlayedEffectsGoBackToTheirPoolWhenDoneAndComeOutAgain) {
@@ -226,9 +282,13 @@ TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {
   // The plain floor is warmed to a whole window of meadow.
   EXPECT_EQ(manager->PooledCount("grass_01"), static_cast<size_t>(MapPoolManager::kWarmFloor));
   EXPECT_EQ(manager->PooledCount("hole"), 50u);
-  for (const char* name : {"grass_03", "grass_04", "tree_01", "tree_02", "tree_03", "tree_04", "shooter_flower_animated",
-                           "bee", "frog", "snake", "lotus_leaf", "log", "nail_board", "trunk_01", "flower_01_full"}) {
+  for (const char* name : {"grass_03", "grass_04", "shooter_flower_animated", "bee", "frog", "snake", "lotus_leaf",
+                           "log", "nail_board", "trunk_01"}) {
     EXPECT_EQ(manager->PooledCount(name), 20u) << name;
+  }
+  // Forests and meadows hold more of these at once.
+  for (const char* name : {"tree_01", "tree_02", "tree_03", "tree_04", "flower_01_full"}) {
+    EXPECT_EQ(manager->PooledCount(name), static_cast<size_t>(MapPoolManager::kWarmBusy)) << name;
   }
   for (const char* name : {"chest", "key"}) EXPECT_EQ(manager->PooledCount(name), 10u) << name;
   EXPECT_EQ(manager->PooledCount("grass_02"), 0u);

@@ -344,9 +344,15 @@ TEST_F(MapTilesTest, ClearHandsPlainFloorsBackToTheirPool) {
   EXPECT_EQ(pools()->LentCount("trunk_01"), 0u);
   EXPECT_TRUE(map->gameObject()->children().empty());
 
+  // The bare grounds lend to each other when one runs dry: counted together.
+  const auto bareGrounds = [this] {
+    size_t n = 0;
+    for (const char* key : {"grass_01", "grass_03", "grass_04"}) n += pools()->PooledCount(key) + pools()->LentCount(key);
+    return n;
+  };
+  const size_t grounds = bareGrounds();
   map->Init();
-  const size_t taken = pools()->LentCount(floor);
-  EXPECT_EQ(pools()->PooledCount(floor), waiting + lent - taken) << "no floor tile was built";
+  EXPECT_EQ(bareGrounds(), grounds) << "no floor tile was built";
 }
 
 // The sink routine meets an object that went away at each of its waits:

@@ -25,16 +25,18 @@ class SteadyFramesTest : public GameSceneFixture {
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // Measured here: 0.26 a frame, 0.945 of the frames free of any (pools,
+  // Measured here: 0.11 a frame, 0.987 of the frames free of any (pools,
   // effects, coins, clouds, picked flowers, event tables, creature moves and
-  // tween sequences are clean now; a process that played a game before gives
-  // the bot a different game, and about twice the allocations). What is left
-  // comes from the engine (broad-phase inserts) and from objects built from
-  // their templates: tiles when a pool runs dry, killed creatures (destroyed,
-  // not returned), bullets and friend cubes. Lower these as that goes, to 0
-  // and 1 once every steady frame is clean.
-  constexpr double kAllocationsPerFrameMax = 0.6;
-  constexpr double kAllocationFreeShareMin = 0.935;
+  // states, tween sequences and paths, broad-phase buckets and ground tiles'
+  // items are clean now; a process that played a game before gives the bot a
+  // different game, and about twice the allocations). What is left comes
+  // from tiles built when a whole family of pools runs dry in a fast stretch
+  // or a dense forest, from the engine (font faces and layouts, draw groups,
+  // the headless draw log), and from objects built from their templates:
+  // bullets and friend cubes. Lower these as that goes, to 0 and 1 once
+  // every steady frame is clean.
+  constexpr double kAllocationsPerFrameMax = 0.2;
+  constexpr double kAllocationFreeShareMin = 0.98;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
   int warmUpLeft = kWarmUpFrames;
