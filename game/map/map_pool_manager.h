@@ -54,8 +54,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr size_t kMaxWaiting = 160;
   static constexpr size_t kMaxWaitingCeiling = 640;
   // The plain floor's own ceiling: a fast run keeps a whole window of it and
-  // most of another sinking behind, more than any other pool.
-  static constexpr size_t kFloorCeiling = 720;
+  // most of another sinking behind (up to about 850 out at once), more than
+  // any other pool.
+  static constexpr size_t kFloorCeiling = 860;
   // The plain floor fills most of every stage. A fast run holds a whole
   // window of it and the rows sinking behind at once, so it is warmed to all
   // its pool keeps: the first meadow after a forest or a swamp then loads no
@@ -63,8 +64,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmFloor = static_cast<int>(kFloorCeiling);
   // A hole is an empty object, the cheapest to make again: its pool keeps
   // fewer than the most a wide water stage lends, to leave room for the
-  // trees and flowers that are dear to build.
-  static constexpr size_t kHoleCeiling = 200;
+  // floors, trees and flowers that are dear to build.
+  static constexpr size_t kHoleCeiling = 100;
 
   MapPoolManager();
 

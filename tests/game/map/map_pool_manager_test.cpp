@@ -122,19 +122,19 @@ TEST_F(MapPoolManagerTest, APoolKeepsNoMoreThanItsCapWaiting) {
 
 TEST_F(MapPoolManagerTest, APoolKeepsWhatItOnceLentOutSoTheNextSurgeLoadsNothing) {
   const size_t lent = MapPoolManager::kMaxWaiting + 40;
-  std::vector<GameObject*> holes;
-  for (size_t i = 0; i < lent; ++i) holes.push_back(pools()->Get("hole"));
-  for (GameObject* o : holes) pools()->PoolDestroy(o);
-  EXPECT_EQ(pools()->PeakLent("hole"), lent);
-  EXPECT_EQ(pools()->PooledCount("hole"), lent);
-  for (GameObject* o : holes) EXPECT_FALSE(o->destroyRequested());
+  std::vector<GameObject*> logs;
+  for (size_t i = 0; i < lent; ++i) logs.push_back(pools()->Get("log"));
+  for (GameObject* o : logs) pools()->PoolDestroy(o);
+  EXPECT_EQ(pools()->PeakLent("log"), lent);
+  EXPECT_EQ(pools()->PooledCount("log"), lent);
+  for (GameObject* o : logs) EXPECT_FALSE(o->destroyRequested());
   // The same surge again is served from the pool: the very same objects.
   std::vector<GameObject*> again;
-  for (size_t i = 0; i < lent; ++i) again.push_back(pools()->Get("hole"));
-  EXPECT_EQ(pools()->PooledCount("hole"), 0u);
-  std::sort(holes.begin(), holes.end());
+  for (size_t i = 0; i < lent; ++i) again.push_back(pools()->Get("log"));
+  EXPECT_EQ(pools()->PooledCount("log"), 0u);
+  std::sort(logs.begin(), logs.end());
   std::sort(again.begin(), again.end());
-  EXPECT_EQ(holes, again);
+  EXPECT_EQ(logs, again);
 }
 
 TEST_F(MapPoolManagerTest, AnObjectDestroyedWhileLentGivesItsPlaceBack) {

@@ -25,18 +25,17 @@ class SteadyFramesTest : public GameSceneFixture {
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // Measured here: 0.11 a frame, 0.987 of the frames free of any (pools,
+  // Measured here: 0.022 a frame, 0.991 of the frames free of any (pools,
   // effects, coins, clouds, picked flowers, event tables, creature moves and
-  // states, tween sequences and paths, broad-phase buckets and ground tiles'
-  // items are clean now; a process that played a game before gives the bot a
-  // different game, and about twice the allocations). What is left comes
-  // from tiles built when a whole family of pools runs dry in a fast stretch
-  // or a dense forest, from the engine (font faces and layouts, draw groups,
-  // the headless draw log), and from objects built from their templates:
-  // bullets and friend cubes. Lower these as that goes, to 0 and 1 once
-  // every steady frame is clean.
-  constexpr double kAllocationsPerFrameMax = 0.2;
-  constexpr double kAllocationFreeShareMin = 0.98;
+  // states, tween sequences and paths, broad-phase buckets, ground tiles'
+  // items, best-fit font faces, draw groups and the headless draw log are
+  // clean now; a process that played a game before gives the bot a different
+  // game, and about twice the allocations). What is left comes from objects
+  // built from their templates (creatures, bullets, friend cubes) and from
+  // tiles built when a whole family of pools runs dry. Lower these as that
+  // goes, to 0 and 1 once every steady frame is clean.
+  constexpr double kAllocationsPerFrameMax = 0.1;
+  constexpr double kAllocationFreeShareMin = 0.985;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
   int warmUpLeft = kWarmUpFrames;
