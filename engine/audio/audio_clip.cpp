@@ -71,13 +71,9 @@ bool ReadSoundFile(const std::string& filePath, const std::string& name, Decoded
 
 }  // namespace
 
-bool AudioClip::CheckLayout(const std::string& name, int channels, int sampleRate, size_t sampleCount) {
-  return LayoutUsable(name, channels, sampleRate, sampleCount);
-}
-
 std::unique_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int sampleRate,
                                                   std::vector<int16_t> samples) {
-  if (!CheckLayout(name, channels, sampleRate, samples.size())) return nullptr;
+  if (!LayoutUsable(name, channels, sampleRate, samples.size())) return nullptr;
   std::unique_ptr<AudioClip> clip(new AudioClip());
   clip->SetName(std::move(name));
   clip->channels_ = channels;
@@ -90,7 +86,7 @@ std::unique_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels
 
 std::unique_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels, int sampleRate,
                                                   std::vector<float> samples) {
-  if (!CheckLayout(name, channels, sampleRate, samples.size())) return nullptr;
+  if (!LayoutUsable(name, channels, sampleRate, samples.size())) return nullptr;
   std::unique_ptr<AudioClip> clip(new AudioClip());
   clip->SetName(std::move(name));
   clip->channels_ = channels;

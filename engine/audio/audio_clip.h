@@ -52,7 +52,6 @@ class AudioClip : public Object {
 
  private:
   AudioClip() = default;
-  static bool CheckLayout(const std::string& name, int channels, int sampleRate, size_t sampleCount);
   // Reads the released PCM back from sourceFile_ (one error line if it cannot).
   void DecodeAgain() const;
 

@@ -69,14 +69,7 @@ size_t Waiting(size_t bytes) {
 void Reserve(size_t bytes, size_t count) {
   const size_t c = ClassOf(bytes);
   if (c >= kClasses) return;
-  Lists& lists = All();
-  std::lock_guard lock(lists.mutex);
-  while (lists.counts[c] < count) {
-    auto* b = static_cast<FreeBlock*>(::operator new((c + 1) * kStep));
-    b->next = lists.heads[c];
-    lists.heads[c] = b;
-    ++lists.counts[c];
-  }
+  while (Waiting(bytes) < count) Give(::operator new((c + 1) * kStep), bytes);
 }
 
 }  // namespace dapple::recycled
