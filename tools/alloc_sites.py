@@ -4,11 +4,11 @@
 #   gdb -q -batch -x tools/alloc_sites.py -ex run --args \
 #       build/dappledash --headless --autoplay --seed 1 --dt 0.016667 --frames 3000
 #
-# It reads App's own warm-up counter at the end of every frame, so only the
-# frames the exit line counts as steady are looked at, and writes the stacks,
+# It reads App's own counters at the end of every frame, so only the frames
+# the exit line counts as steady (and only their own thread) are looked at,
+# and writes the stacks,
 # most frequent first, to ALLOC_SITES_OUT (default /tmp/alloc_sites.txt);
-# ALLOC_SITES_DEPTH sets the frames kept per stack (default 14). Allocations of
-# other threads are marked with their thread number. Slow (a breakpoint per
+# ALLOC_SITES_DEPTH sets the frames kept per stack (default 14). Slow (a breakpoint per
 # allocation): a few thousand frames take a minute or two.
 import collections
 import os
@@ -18,45 +18,56 @@ import gdb
 DEPTH = int(os.environ.get("ALLOC_SITES_DEPTH", "14"))
 OUT = os.environ.get("ALLOC_SITES_OUT", "/tmp/alloc_sites.txt")
 
-state = {"steady": False, "done": False, "frames": 0, "allocations": 0}
+state = {"collect": False, "done": False, "frames": 0, "allocations": 0, "steadyBefore": None}
 stacks = collections.Counter()
+# The exit line decides whether a frame counts only in that frame's NoteFrame,
+# so a frame's stacks wait in `current`, then in `held` until the next
+# NoteFrame shows whether the steady count grew.
+pending = {"current": collections.Counter(), "held": collections.Counter()}
 
 
 class FrameEnd(gdb.Breakpoint):
     def stop(self):
         try:
             left = int(gdb.parse_and_eval("this->figures_.warmUpLeft"))
+            steady = int(gdb.parse_and_eval("this->figures_.steadyFrames"))
         except gdb.error:
-            left = 1
-        # The next frame is steady when this one already was past its warm-up.
-        state["steady"] = left == 0 and not state["done"]
-        if state["steady"]:
+            left, steady = 2, None
+        before = state["steadyBefore"]
+        if before is not None and steady is not None and steady > before and not state["done"]:
             state["frames"] += 1
+            for stack, count in pending["held"].items():
+                stacks[stack] += count
+                state["allocations"] += count
+        pending["held"] = pending["current"]
+        pending["current"] = collections.Counter()
+        state["steadyBefore"] = steady
+        # Only a frame that may still be counted is worth its stacks.
+        state["collect"] = left <= 1 and not state["done"]
         return False
 
 
 class ShutDown(gdb.Breakpoint):
     # What the exit frees (the parsed templates' JSON among it) is no frame's.
     def stop(self):
-        state["steady"] = False
+        state["collect"] = False
         state["done"] = True
         return False
 
 
 class Allocation(gdb.Breakpoint):
     def stop(self):
-        if not state["steady"]:
+        if not state["collect"]:
             return False
         frame = gdb.newest_frame()
         # The spec "operator new(unsigned long)" also matches class-level
         # operator new (the routine frame pool), which is not a heap allocation.
         if "::operator new" in (frame.name() or "") and "promise_type" in (frame.name() or ""):
             return False
-        state["allocations"] += 1
+        # The exit line counts the frame's own thread only.
+        if gdb.selected_thread().num != 1:
+            return False
         names = []
-        thread = gdb.selected_thread().num
-        if thread != 1:
-            names.append("[thread %d]" % thread)
         frame = frame.older()
         while frame is not None and len(names) < DEPTH:
             where = ""
@@ -65,7 +76,7 @@ class Allocation(gdb.Breakpoint):
                 where = " @%s:%d" % (os.path.basename(sal.symtab.filename), sal.line)
             names.append((frame.name() or "?")[:120] + where)
             frame = frame.older()
-        stacks[tuple(names)] += 1
+        pending["current"][tuple(names)] += 1
         return False
 
 
