@@ -28,7 +28,11 @@ namespace {
 float PlaySystems(engine::GameObject* effect, float lifetimeFactor, bool withStartLifetime, bool reused) {
   float seconds = 0;
   // One list for every effect played (nothing below plays another one).
-  static std::vector<engine::ParticleSystem*> systems;
+  static std::vector<engine::ParticleSystem*> systems = [] {
+    std::vector<engine::ParticleSystem*> list;
+    list.reserve(32);  // more than any effect holds
+    return list;
+  }();
   systems.clear();
   effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
   for (engine::ParticleSystem* system : systems) {

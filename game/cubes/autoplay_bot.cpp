@@ -139,6 +139,8 @@ void AutoplayBot::WatchRun() {
     stats_.end = "running";
     hasPlan_ = false;
     visitedColumns_.clear();
+    // A row is at most a window wide: room for all its columns before play.
+    visitedColumns_.reserve(32);
     lastKeyCount_ = manager->session ? manager->session->keyCount() : 0;
     playSeconds_ = 0;
   }
@@ -281,12 +283,17 @@ bool AutoplayBot::Press(const std::string& path) {
 }
 
 bool AutoplayBot::PauseNowAndThen(StackableView* hud) {
-  // The HUD's path only when a press needs it, not on every frame of the run.
-  const auto path = [hud] { return hud->gameObject()->Path(); };
+  // The HUD's buttons' paths are built once per HUD, not at every press in the run.
+  if (pauseHud_.Get() != hud) {
+    pauseHud_ = engine::Ref<StackableView>(hud);
+    const std::string hudPath = hud->gameObject()->Path();
+    cleanPausePath_ = hudPath + "/cleanPauseButton";
+    pausePath_ = hudPath + "/pauseButton";
+  }
   if (inPlacePause_) {
     pausedSeconds_ += engine::Time::unscaledDeltaTime();
     if (pausedSeconds_ < kPauseHoldSeconds) return true;
-    if (Press(path() + "/cleanPauseButton")) {
+    if (Press(cleanPausePath_)) {
       inPlacePause_ = false;
       ++stats_.pauses;
     }
@@ -298,10 +305,10 @@ bool AutoplayBot::PauseNowAndThen(StackableView* hud) {
   pausedSeconds_ = 0;
   // In turn: in place, then the dialog (which ClickThroughViews continues).
   if (stats_.pauses % 2 == 0) {
-    inPlacePause_ = Press(path() + "/cleanPauseButton");
+    inPlacePause_ = Press(cleanPausePath_);
     return inPlacePause_;
   }
-  if (Press(path() + "/pauseButton")) {
+  if (Press(pausePath_)) {
     ++stats_.pauses;
     return true;
   }

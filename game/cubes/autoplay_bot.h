@@ -121,6 +121,9 @@ class AutoplayBot : public engine::Component {
   IntVec2 plannedFrom_{0, 0};
   bool hasPlan_ = false;
   float idleSeconds_ = 0;
+  // The pause buttons of the HUD last seen, with their paths.
+  engine::Ref<StackableView> pauseHud_;
+  std::string cleanPausePath_, pausePath_;
   int visitedRow_ = 0;              // the row of visitedColumns_
   std::vector<int> visitedColumns_;  // columns of that row the leader headed for
   // PlanFrom's scratch rows, kept so planning allocates nothing.

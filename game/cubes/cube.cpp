@@ -49,7 +49,11 @@ namespace {
 // play their effects on every roll; nothing here calls back in while a caller
 // walks the list).
 const std::vector<engine::ParticleSystem*>& SystemsOf(GameObject* effect) {
-  static std::vector<engine::ParticleSystem*> systems;
+  static std::vector<engine::ParticleSystem*> systems = [] {
+    std::vector<engine::ParticleSystem*> list;
+    list.reserve(32);  // more than any effect holds
+    return list;
+  }();
   systems.clear();
   if (effect) effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
   return systems;

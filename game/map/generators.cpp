@@ -111,8 +111,11 @@ void IslandGen(CellBlock& cells, IntVec2 size, const TileTable& table, engine::R
   IntVec2 at(a0, b0);
   // Both sets stay tiny (ten cells and their rim), so plain vectors in
   // insertion order do; the order also fixes which candidate an index picks.
-  std::vector<IntVec2> placed;
-  std::vector<IntVec2> candidates;
+  // Kept from island to island: a stage laid out mid-run allocates nothing here.
+  thread_local std::vector<IntVec2> placed;
+  thread_local std::vector<IntVec2> candidates;
+  placed.clear();
+  candidates.clear();
   placed.reserve(kIslandCells);
   candidates.reserve(4 * kIslandCells);
   auto contains = [](const std::vector<IntVec2>& set, const IntVec2& p) {

@@ -48,6 +48,7 @@ int FamilyOf(std::string_view key) {
 
 MapPoolManager::MapPoolManager() {
   scratch_.reserve(10);
+  systemScratch_.reserve(32);  // more than any effect holds
   for (std::string_view name : kPoolNames) {
     const std::string key(name);
     AddPool(key, [this, key] { return LoadFloor(key); });
@@ -335,6 +336,24 @@ void MapPoolManager::Prewarm(std::string_view key, int count) {
   prewarmTaken_.clear();
 }
 
+void MapPoolManager::PrewarmWaiting(const std::string& path, int count) {
+  if (!std::filesystem::exists(engine::Resources::FilePath(path, "json"))) return;
+  // Built under an inactive holder, so nothing of them wakes or enables now.
+  GameObject* holder = GameObject::Create("warm", &transform());
+  holder->SetActive(false);
+  prewarmTaken_.clear();
+  for (int i = 0; i < count; ++i) {
+    GameObject* o = engine::Resources::Instantiate(path, &holder->transform());
+    if (!o) break;  // the loader has said why
+    o->SetActive(false);
+    Lend(o, path);
+    prewarmTaken_.push_back(o);
+  }
+  for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
+  prewarmTaken_.clear();
+  engine::Destroy(holder);
+}
+
 void MapPoolManager::WarmTemplates() {
   // What a run makes now and then outside the pools: effects, coins, clouds,
   // friend cubes. Parsed here, and their models loaded, so the first frog to
@@ -414,21 +433,24 @@ engine::Routine MapPoolManager::Init() {
     for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
     prewarmTaken_.clear();
   }
+  for (const char* cloud : {"Floors/cloud_01", "Floors/cloud_02"}) PrewarmWaiting(cloud, kWarmClouds);
   struct Pass {
     std::string_view key;
     int count;
     int passes;
   };
-  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",  "shooter_flower_animated",
-                                                 "bee",      "frog",      "snake",      "lotus_leaf",
-                                                 "log",      "nail_board", "trunk_01"};
+  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",   "shooter_flower_animated",
+                                                 "bee",      "frog",       "snake",
+                                                 "lotus_leaf", "log",      "nail_board"};
   // A forest stage holds about a hundred trees at once and a meadow a few
   // dozen flowers: warmed to that, the first of them builds nothing mid-run.
-  static constexpr std::string_view kBusy[] = {"tree_01", "tree_02", "tree_03", "tree_04", "flower_01_full"};
+  static constexpr std::string_view kTrees[] = {"tree_01", "tree_02", "tree_03", "tree_04"};
   std::vector<Pass> plan;
   plan.push_back({kFloorKey, kWarmFloor, kPrewarmPasses});
   plan.push_back({"hole", kWarmLarge, kPrewarmPasses});
-  for (std::string_view key : kBusy) plan.push_back({key, kWarmBusy, kPrewarmPasses});
+  for (std::string_view key : kTrees) plan.push_back({key, kWarmTrees, kPrewarmPasses});
+  plan.push_back({"flower_01_full", kWarmFlowers, kPrewarmPasses});
+  plan.push_back({"trunk_01", kWarmTrunks, kPrewarmPasses});
   for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
   plan.push_back({"chest", kWarmSmall, 1});
   plan.push_back({"key", kWarmSmall, 1});

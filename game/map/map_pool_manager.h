@@ -43,7 +43,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmLarge = 50;
   static constexpr int kWarmNormal = 20;
   static constexpr int kWarmSmall = 10;
-  static constexpr int kWarmBusy = 32;  // each tree look, the flowers
+  // A deep forest holds about 150 trees at once (up to 45 of one look) and
+  // a stretch of felled ones as many as 43 trunks: warmed to that, the
+  // forest builds none of them mid-run.
+  static constexpr int kWarmTrees = 42;
+  static constexpr int kWarmFlowers = 40;
+  static constexpr int kWarmTrunks = 48;
   static constexpr int kPrewarmPasses = 4;
   // Objects a pool keeps waiting at most; more coming back are destroyed.
   // A water stage may use hundreds of holes at once, and without a cap every
@@ -109,6 +114,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
 
   // Gets `count` objects and returns them again, last taken first.
   void Prewarm(std::string_view key, int count);
+  // Builds `count` objects of template `path` into pool `path` for TakeWaiting,
+  // none of them ever enabled: each still wakes and enables for the first
+  // time when its taker activates it, as one built then would.
+  void PrewarmWaiting(const std::string& path, int count);
+  // Clouds of each look kept ready: every cloud in the sky at once may be of one look.
+  static constexpr int kWarmClouds = 4;
   // Warms every pool, one frame after each Prewarm (the loading view runs it).
   engine::Routine Init();
   // Loads the templates and models of what a run makes outside the pools (Init does it first).

@@ -283,13 +283,15 @@ TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {
   EXPECT_EQ(manager->PooledCount("grass_01"), static_cast<size_t>(MapPoolManager::kWarmFloor));
   EXPECT_EQ(manager->PooledCount("hole"), 50u);
   for (const char* name : {"grass_03", "grass_04", "shooter_flower_animated", "bee", "frog", "snake", "lotus_leaf",
-                           "log", "nail_board", "trunk_01"}) {
+                           "log", "nail_board"}) {
     EXPECT_EQ(manager->PooledCount(name), 20u) << name;
   }
   // Forests and meadows hold more of these at once.
-  for (const char* name : {"tree_01", "tree_02", "tree_03", "tree_04", "flower_01_full"}) {
-    EXPECT_EQ(manager->PooledCount(name), static_cast<size_t>(MapPoolManager::kWarmBusy)) << name;
+  for (const char* name : {"tree_01", "tree_02", "tree_03", "tree_04"}) {
+    EXPECT_EQ(manager->PooledCount(name), static_cast<size_t>(MapPoolManager::kWarmTrees)) << name;
   }
+  EXPECT_EQ(manager->PooledCount("flower_01_full"), static_cast<size_t>(MapPoolManager::kWarmFlowers));
+  EXPECT_EQ(manager->PooledCount("trunk_01"), static_cast<size_t>(MapPoolManager::kWarmTrunks));
   for (const char* name : {"chest", "key"}) EXPECT_EQ(manager->PooledCount(name), 10u) << name;
   EXPECT_EQ(manager->PooledCount("grass_02"), 0u);
 }
