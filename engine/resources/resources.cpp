@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +44,12 @@ struct AssetEntry {
 
 struct State {
   std::string root = "assets";
-  std::unordered_map<std::string, TemplateEntry> templates;
+  // Looked up by string_view: a template asked for by its path in play copies no string.
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TemplateEntry, PathHash, std::equal_to<>> templates;
   std::vector<std::string> loading;  // templates being parsed, outermost first: the cycle guard
   std::vector<LoaderEntry> loaders;
   std::map<std::pair<std::type_index, std::string>, AssetEntry> assets;
@@ -64,6 +70,13 @@ std::string TypeLabel(std::type_index type) {
 }
 
 // "Floors/tree_01", "/Floors/tree_01" and "Floors/tree_01.json" name the same template.
+std::string_view NormalisedView(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  constexpr std::string_view kSuffix = ".json";
+  if (path.size() > kSuffix.size() && path.ends_with(kSuffix)) path.remove_suffix(kSuffix.size());
+  return path;
+}
+
 std::string NormaliseTemplatePath(std::string path) {
   while (!path.empty() && path.front() == '/') path.erase(path.begin());
   constexpr std::string_view kSuffix = ".json";
@@ -86,13 +99,13 @@ bool ReadWholeFile(const std::string& file, std::string& out) {
 // ("Template 'P': ..."), logging nothing.
 std::shared_ptr<const Template> LoadTemplateQuiet(const std::string& requested, std::string& error) {
   State& state = TheState();
-  const std::string path = NormaliseTemplatePath(requested);
   const double now = Time::unscaledTime();
-  if (auto it = state.templates.find(path); it != state.templates.end()) {
+  if (auto it = state.templates.find(NormalisedView(requested)); it != state.templates.end()) {
     it->second.lastUse = now;
     if (!it->second.source) error = it->second.error;
     return it->second.source;
   }
+  const std::string path = NormaliseTemplatePath(requested);
   if (path.empty()) {
     error = "Template '': empty path";
     return nullptr;

@@ -29,6 +29,12 @@ void CubeController::Init(Map* owner, Cube* playerCube) {
   map = owner;
   friends.clear();
   courses_.clear();
+  // Room for a large group from the start: the queue and the following's
+  // lists swap and grow together on every move, so recruiting a friend in
+  // play allocates nothing here.
+  for (auto* list : {&friends, &chainScratch_}) list->reserve(kGroupRoom);
+  leavingScratch_.reserve(kGroupRoom);
+  courses_.reserve(kGroupRoom);
   if (booster) ForceExpireBooster();
   booster = nullptr;
   boosterSkill = CubeSkill::None;

@@ -37,6 +37,7 @@ class CubeController : public Singleton<CubeController> {
   // A friend that still rolls when its next move comes (a slower template)
   // queues the move and hurries until it has caught up.
   static constexpr float kCatchUpRollFactor = 0.5f;
+  static constexpr size_t kGroupRoom = 64;  // cubes in a group the lists have room for from the start
   static constexpr float kRecruitReach = 1.1f;           // cells from the leader to look for friends
   static constexpr float kEndSessionDelay = 1.0f;        // seconds from the last death to the end of the run
   static constexpr int kMaxFistInterval = 5;             // a fist every max(1, 5 - n) steps

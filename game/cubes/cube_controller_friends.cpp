@@ -14,6 +14,7 @@
 #include "game/cubes/cube_controller.h"
 #include "game/presentation/object_effects.h"
 #include "game/map/map.h"
+#include "game/map/map_pool_manager.h"
 #include "game/map/map_utils.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/audio_manager.h"
@@ -53,6 +54,7 @@ void CubeController::CubeSorter::Sort(std::vector<Ref<Cube>>& queue, const Cube*
   // One list for every sort (main thread only), swapped with the queue.
   static std::vector<Ref<Cube>> result;
   result.clear();
+  result.reserve(std::max(queue.capacity(), kGroupRoom));
   if (root) {
     const auto rounded = [](const Cube* c) { return Utils::RoundToInt(c->transform().position()); };
     SortFrom(queue, rounded(root), rounded, result);
@@ -73,7 +75,8 @@ void CubeController::LookForNewFriends() {
     AddToFriendQueue(cube);
     // The call for help goes once the cube has been heard.
     if (TextBubble* bubble = cube->GetComponentInChildren<TextBubble>(true)) {
-      engine::Destroy(bubble->gameObject());
+      if (MapPoolManager::Exists()) MapPoolManager::Inst()->PoolDestroy(bubble->gameObject());
+      else engine::Destroy(bubble->gameObject());
     } else {
       for (engine::GameObject* child : cube->gameObject()->children()) {
         if (child->name().find("HelpMe") != std::string::npos) engine::Destroy(child);

@@ -180,6 +180,8 @@ class Map : public engine::Component {
   std::optional<IntVec2> FindFriendSpawnPosition(IntVec2 p);
   // A waiting cube of `spec` at `position`, facing the player, calling for help.
   engine::GameObject* SpawnFriendCube(const CubeSpec& spec, const engine::Vec3& position);
+  // The call for help a new friend carries until the group hears it.
+  static constexpr const char* kHelpMePath = "Cubes/HelpMe";
   // Creatures: the frog and the bunny king face a world direction, bee and snake a cell step.
   engine::GameObject* CreateFrog(IntVec2 p, const engine::Vec3& facing);
   engine::GameObject* CreateBee(IntVec2 p, IntVec2 facing);

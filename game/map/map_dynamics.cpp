@@ -41,7 +41,6 @@ namespace {
 // Events need a few more games than the easy start does.
 constexpr int kEventGames = 8;
 const std::string kBunnyKingPath = "Floors/bunny_king";
-const std::string kHelpMePath = "Cubes/HelpMe";
 
 // A leader on its way out, drowning or dead counts as gone: between the last
 // death and a continue the map stands still, with no growth and no spawns.
@@ -253,7 +252,15 @@ GameObject* Map::SpawnFriendCube(const CubeSpec& spec, const Vec3& position) {
     cube = o->AddComponent<Cube>();
   }
   cube->Init(this, spec);
-  if (GameObject* help = engine::Resources::Instantiate(kHelpMePath)) {
+  // The call for help goes back to its pool once heard (see ReturnHelpSign).
+  MapPoolManager* pools = MapPoolManager::Inst();
+  GameObject* help = pools->TakeWaiting(kHelpMePath);
+  if (help) {
+    help->transform().SetParent(&o->transform(), false);
+    help->transform().SetLocalPosition(Vec3(0, 1, 0));
+    help->SetActive(true);
+  } else if ((help = engine::Resources::Instantiate(kHelpMePath))) {
+    pools->Lend(help, kHelpMePath);
     help->transform().SetParent(&o->transform(), false);
     help->transform().SetLocalPosition(Vec3(0, 1, 0));
   }

@@ -20,6 +20,7 @@
 #include "game/actors/shooter_flower.h"
 #include "game/core/recycled.h"
 #include "game/cubes/cube_spec.h"
+#include "game/map/map.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/anim_lib.h"
 
@@ -337,12 +338,15 @@ void MapPoolManager::Prewarm(std::string_view key, int count) {
 }
 
 void MapPoolManager::PrewarmWaiting(const std::string& path, int count) {
+  if (static_cast<int>(PooledCount(path)) >= count) return;
   if (!std::filesystem::exists(engine::Resources::FilePath(path, "json"))) return;
   // Built under an inactive holder, so nothing of them wakes or enables now.
   GameObject* holder = GameObject::Create("warm", &transform());
   holder->SetActive(false);
   prewarmTaken_.clear();
-  for (int i = 0; i < count; ++i) {
+  // Only up to `count` waiting: every run's loading warms again.
+  const int missing = count - static_cast<int>(PooledCount(path));
+  for (int i = 0; i < missing; ++i) {
     GameObject* o = engine::Resources::Instantiate(path, &holder->transform());
     if (!o) break;  // the loader has said why
     o->SetActive(false);
@@ -434,6 +438,7 @@ engine::Routine MapPoolManager::Init() {
     prewarmTaken_.clear();
   }
   for (const char* cloud : {"Floors/cloud_01", "Floors/cloud_02"}) PrewarmWaiting(cloud, kWarmClouds);
+  PrewarmWaiting(Map::kHelpMePath, kWarmHelpSigns);
   struct Pass {
     std::string_view key;
     int count;

@@ -46,9 +46,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // A deep forest holds about 150 trees at once (up to 45 of one look) and
   // a stretch of felled ones as many as 43 trunks: warmed to that, the
   // forest builds none of them mid-run.
-  static constexpr int kWarmTrees = 42;
-  static constexpr int kWarmFlowers = 40;
-  static constexpr int kWarmTrunks = 48;
+  static constexpr int kWarmTrees = 38;
+  static constexpr int kWarmFlowers = 36;
+  static constexpr int kWarmTrunks = 44;
   static constexpr int kPrewarmPasses = 4;
   // Objects a pool keeps waiting at most; more coming back are destroyed.
   // A water stage may use hundreds of holes at once, and without a cap every
@@ -119,7 +119,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // time when its taker activates it, as one built then would.
   void PrewarmWaiting(const std::string& path, int count);
   // Clouds of each look kept ready: every cloud in the sky at once may be of one look.
-  static constexpr int kWarmClouds = 4;
+  static constexpr int kWarmClouds = 3;
+  // Calls for help kept ready: friends waiting on the map at once.
+  static constexpr int kWarmHelpSigns = 4;
   // Warms every pool, one frame after each Prewarm (the loading view runs it).
   engine::Routine Init();
   // Loads the templates and models of what a run makes outside the pools (Init does it first).

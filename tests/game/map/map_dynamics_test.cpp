@@ -8,6 +8,7 @@
 #include "game/data/player_data.h"
 #include "game/map/frequency_levels.h"
 #include "game/map/map_data.h"
+#include "game/map/map_pool_manager.h"
 #include "living_map_fixture.h"
 
 namespace map_test {
@@ -610,6 +611,36 @@ TEST_F(MapDynamicsTest, SpawnFriendCubeMakesAWaitingCubeWithItsSign) {
   EXPECT_EQ(cube->maxHp, 2) << "initialised with its own skill (Quantum)";
   ASSERT_NE(o->Find("HelpMe"), nullptr);
   EXPECT_EQ(o->Find("HelpMe")->transform().parent(), &o->transform());
+}
+
+TEST_F(MapDynamicsTest, AFriendsSignComesFromItsPoolAndGoesBackToIt) {
+  const Stage flat = FlatStage("flat", 200);
+  MakeFlatMap({&flat});
+  MapPoolManager* pools = MapPoolManager::Inst();
+  pools->PrewarmWaiting(Map::kHelpMePath, 1);
+  ASSERT_EQ(pools->PooledCount(Map::kHelpMePath), 1u);
+  const CubeSpec& cat = *CubeSpec::Find("cat");
+  GameObject* first = map->SpawnFriendCube(cat, Vec3(2, 0.5f, 44));
+  ASSERT_NE(first, nullptr);
+  GameObject* sign = first->Find("HelpMe");
+  ASSERT_NE(sign, nullptr);
+  EXPECT_EQ(pools->PooledCount(Map::kHelpMePath), 0u) << "the waiting sign was taken";
+  EXPECT_TRUE(sign->activeInHierarchy());
+  // Heard: back into the pool, and the next friend shows the same sign where a new one would be.
+  pools->PoolDestroy(sign);
+  EXPECT_EQ(pools->PooledCount(Map::kHelpMePath), 1u);
+  EXPECT_EQ(first->Find("HelpMe"), nullptr);
+  GameObject* second = map->SpawnFriendCube(cat, Vec3(-2, 0.5f, 46));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Find("HelpMe"), sign);
+  EXPECT_EQ(sign->transform().parent(), &second->transform());
+  EXPECT_EQ(sign->transform().localPosition(), Vec3(0, 1, 0));
+  EXPECT_TRUE(sign->activeInHierarchy());
+  // With none waiting, the next friend's sign is built and still counted as the pool's.
+  GameObject* third = map->SpawnFriendCube(cat, Vec3(0, 0.5f, 48));
+  ASSERT_NE(third, nullptr);
+  ASSERT_NE(third->Find("HelpMe"), nullptr);
+  EXPECT_EQ(pools->LentCount(Map::kHelpMePath), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_components.h"
+#include "engine/resources/component_registry.h"
 #include "game/actors/creature_common.h"
 #include "game/map/prefab_root.h"
 #include "map_fixture.h"
@@ -12,6 +13,15 @@ namespace map_test {
 namespace {
 
 using MapPoolManagerTest = MapFixture;
+
+// Counts its callbacks, to tell an object warmed ahead from one built when asked for.
+class WakeProbe : public engine::Component {
+ public:
+  int awakes = 0;
+  int enables = 0;
+  void Awake() override { ++awakes; }
+  void OnEnable() override { ++enables; }
+};
 
 TEST_F(MapPoolManagerTest, PoolsAreRegisteredInOrder) {
   const std::vector<std::string> expected{
@@ -294,6 +304,40 @@ TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {
   EXPECT_EQ(manager->PooledCount("trunk_01"), static_cast<size_t>(MapPoolManager::kWarmTrunks));
   for (const char* name : {"chest", "key"}) EXPECT_EQ(manager->PooledCount(name), 10u) << name;
   EXPECT_EQ(manager->PooledCount("grass_02"), 0u);
+}
+
+TEST_F(MapPoolManagerTest, ObjectsWarmedAheadForTakersWakeOnlyWhenTakenAsNewOnesDo) {
+  engine::ComponentRegistry::Main().Register<WakeProbe>("WakeProbe");
+  const std::string path = "Floors/probe";
+  assets.Write(path + ".json", R"({"name": "probe", "components": [{"type": "WakeProbe"}], "children": [{"name": "default"}]})");
+  pools()->PrewarmWaiting(path, 3);
+  EXPECT_EQ(pools()->PooledCount(path), 3u);
+  EXPECT_EQ(pools()->LentCount(path), 0u);
+  Frame();  // the warm-up's holder goes; what it built stays waiting
+  GameObject* o = pools()->TakeWaiting(path);
+  ASSERT_NE(o, nullptr);
+  EXPECT_FALSE(o->activeSelf()) << "still the taker's to place";
+  WakeProbe* probe = o->GetComponent<WakeProbe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->awakes, 0) << "nothing of it ran while it waited";
+  EXPECT_EQ(probe->enables, 0);
+  o->transform().SetParent(nullptr, false);
+  o->SetActive(true);
+  EXPECT_EQ(probe->awakes, 1) << "woken on first use, as a new one";
+  EXPECT_EQ(probe->enables, 1);
+  EXPECT_EQ(o->GetComponent<PrefabRoot>()->poolKey, path);
+  EXPECT_EQ(pools()->LentCount(path), 1u);
+
+  // Every run's loading warms again: only what is missing is built.
+  pools()->PrewarmWaiting(path, 3);
+  EXPECT_EQ(pools()->PooledCount(path), 3u);
+  pools()->PoolDestroy(o);
+  EXPECT_EQ(pools()->PooledCount(path), 4u);
+  pools()->PrewarmWaiting(path, 3);
+  EXPECT_EQ(pools()->PooledCount(path), 4u);
+  // A template that is not there warms nothing.
+  pools()->PrewarmWaiting("Floors/no_such", 2);
+  EXPECT_EQ(pools()->PooledCount("Floors/no_such"), 0u);
 }
 
 }  // namespace
