@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
@@ -19,6 +20,7 @@
 #include "game/cubes/cube_contact_target.h"
 #include "game/cubes/cube_controller.h"
 #include "game/map/map.h"
+#include "game/map/map_pool_manager.h"
 #include "game/map/map_utils.h"
 #include "game/map/res_keeper.h"
 #include "game/presentation/anim_lib.h"
@@ -63,9 +65,22 @@ void CubeController::AlienWarp(Cube* self) {
   engine::TweenService::Main().Scale(o->transform(), 1.0f, kAlienScaleInSeconds);
   const std::string& effect = ResKeeper::Inst()->SpawnParticle;
   if (!effect.empty()) {
-    if (engine::GameObject* e = engine::Resources::Instantiate(effect, &m->transform())) {
+    // From the effects' pool: the burst a new one makes on waking, then back when it is over.
+    MapPoolManager* pools = MapPoolManager::Inst();
+    if (engine::GameObject* e = pools->GetEffect(effect)) {
+      e->transform().SetParent(&m->transform(), false);
       e->transform().SetPosition(Utils::withY(o->transform().position(), kSpawnEffectHeight));
-      engine::Destroy(e, kSpawnEffectSeconds);
+      static std::vector<engine::ParticleSystem*> systems = [] {
+        std::vector<engine::ParticleSystem*> list;
+        list.reserve(32);  // more than any effect holds
+        return list;
+      }();
+      systems.clear();
+      e->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+      for (engine::ParticleSystem* system : systems) {
+        if (system->playOnAwake) system->Play();
+      }
+      pools->ReturnEffectIn(e, kSpawnEffectSeconds);
     }
   }
 }

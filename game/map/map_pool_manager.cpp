@@ -18,6 +18,7 @@
 #include "game/actors/bunny_king.h"
 #include "game/actors/flower.h"
 #include "game/actors/shooter_flower.h"
+#include "game/actors/tree.h"
 #include "game/core/recycled.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/map.h"
@@ -125,6 +126,12 @@ GameObject* MapPoolManager::LoadFloor(const std::string& key) {
   if (o && key == "flower_01_full" && !o->GetComponentInChildren<Flower>(true)) {
     if (Actor* actor = o->GetComponentInChildren<Actor>(true); actor && actor->actorType == ActorType::Flower) {
       actor->gameObject()->AddComponent<Flower>()->actorType = ActorType::Flower;
+    }
+  }
+  // So is a tree, felled in the middle of a run.
+  if (o && key.starts_with("tree_0") && !o->GetComponentInChildren<Tree>(true)) {
+    if (Actor* actor = o->GetComponentInChildren<Actor>(true); actor && actor->actorType == ActorType::Tree) {
+      actor->gameObject()->AddComponent<Tree>()->actorType = ActorType::Tree;
     }
   }
   return o;
@@ -428,6 +435,13 @@ engine::Routine MapPoolManager::Init() {
   for (const std::string& path : EffectPaths()) {
     if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
     Prewarm(path, kWarmEffects);
+  }
+  // An alien's arrival plays one at a time.
+  if (const ResKeeper* keeper = ResKeeper::Inst(); keeper && !keeper->SpawnParticle.empty() &&
+      std::filesystem::exists(engine::Resources::FilePath(keeper->SpawnParticle, "json"))) {
+    const std::string path = keeper->SpawnParticle;
+    if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
+    Prewarm(path, kWarmSpawnEffects);
   }
   if (std::filesystem::exists(engine::Resources::FilePath(AnimLib::kCoinPath, "json"))) {
     prewarmTaken_.clear();

@@ -46,7 +46,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // A deep forest holds about 150 trees at once (up to 45 of one look) and
   // a stretch of felled ones as many as 43 trunks: warmed to that, the
   // forest builds none of them mid-run.
-  static constexpr int kWarmTrees = 38;
+  static constexpr int kWarmTrees = 36;
   static constexpr int kWarmFlowers = 36;
   static constexpr int kWarmTrunks = 44;
   static constexpr int kPrewarmPasses = 4;
@@ -70,7 +70,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // A hole is an empty object, the cheapest to make again: its pool keeps
   // fewer than the most a wide water stage lends, to leave room for the
   // floors, trees and flowers that are dear to build.
-  static constexpr size_t kHoleCeiling = 100;
+  static constexpr size_t kHoleCeiling = 90;
 
   MapPoolManager();
 
@@ -101,6 +101,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // Effects kept ready from the start: a burst of deaths in one frame, or a
   // group of friends (each holds one of every cube effect), finds them waiting.
   static constexpr int kWarmEffects = 12;
+  static constexpr int kWarmSpawnEffects = 2;
   // Objects a pool keeps for itself when a dry sibling of its family asks.
   static constexpr size_t kFamilyKeeps = 2;
   // Recycled blocks kept ready for creature states, in each size between these.
