@@ -107,4 +107,34 @@ CreatureTally& CreatureTally::Main() {
   return tally;
 }
 
+CreatureTally::CreatureTally() {
+  spare_.reserve(kSpareEntries);
+  Counts made;
+  for (size_t i = 0; i < kSpareEntries; ++i) made.emplace(std::to_string(i), 0);
+  while (!made.empty()) spare_.push_back(made.extract(made.begin()));
+}
+
+void CreatureTally::Count(Counts& counts, const std::string& key) {
+  auto it = counts.find(key);
+  if (it == counts.end()) {
+    if (spare_.empty()) {
+      it = counts.emplace(key, 0).first;
+    } else {
+      Counts::node_type entry = std::move(spare_.back());
+      spare_.pop_back();
+      entry.key() = key;
+      entry.mapped() = 0;
+      it = counts.insert(std::move(entry)).position;
+    }
+  }
+  ++it->second;
+}
+
+void CreatureTally::Reset() {
+  // The entries go back to the spares, for the next counts.
+  for (Counts* counts : {&spawned, &killed, &deaths}) {
+    while (!counts->empty()) spare_.push_back(counts->extract(counts->begin()));
+  }
+}
+
 }  // namespace dapple

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "engine/core/math.h"
@@ -62,18 +63,27 @@ class CreatureTally {
  public:
   static CreatureTally& Main();
 
-  void Spawned(const std::string& kind) { ++spawned[kind]; }
-  void Killed(const std::string& kind) { ++killed[kind]; }
-  void CubeDied(const std::string& cause) { ++deaths[cause]; }
-  void Reset() {
-    spawned.clear();
-    killed.clear();
-    deaths.clear();
-  }
+  using Counts = std::map<std::string, int>;
 
-  std::map<std::string, int> spawned;
-  std::map<std::string, int> killed;
-  std::map<std::string, int> deaths;
+  CreatureTally();
+  void Spawned(const std::string& kind) { Count(spawned, kind); }
+  void Killed(const std::string& kind) { Count(killed, kind); }
+  void CubeDied(const std::string& cause) { Count(deaths, cause); }
+  void Reset();
+
+  Counts spawned;
+  Counts killed;
+  Counts deaths;
+
+  // Entries made ahead for kinds not counted yet (for tests).
+  size_t spareEntries() const { return spare_.size(); }
+
+ private:
+  // The first of a kind is often counted in the middle of a run: it takes
+  // an entry made ahead instead of one from the heap.
+  static constexpr size_t kSpareEntries = 24;
+  void Count(Counts& counts, const std::string& key);
+  std::vector<Counts::node_type> spare_;
 };
 
 }  // namespace dapple

@@ -16,6 +16,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/actors/bee.h"
 #include "game/actors/bunny_king.h"
+#include "game/actors/creature_common.h"
 #include "game/actors/flower.h"
 #include "game/actors/shooter_flower.h"
 #include "game/actors/tree.h"
@@ -426,6 +427,8 @@ engine::Routine MapPoolManager::Init() {
   // The loading view starts this; the manager may go away meanwhile (scene change).
   const Ref<MapPoolManager> self(this);
   WarmTemplates();
+  // The tally's spare entries are made with it: before play, not at the first creature.
+  (void)CreatureTally::Main();
   // The creatures' states are small recycled blocks: enough of them waiting
   // for a stage full of frogs and snakes changing state at once.
   for (size_t bytes = kStateBlockMin; bytes <= kStateBlockMax; bytes += recycled::kStep) {
