@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/scene/object_blocks.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ class Collider;
 
 class Component : public Object {
  public:
+  DD_OBJECT_BLOCKS
   Component() = default;
   ~Component() override = default;
 

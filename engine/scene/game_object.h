@@ -9,6 +9,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/scene/object_blocks.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 
@@ -18,6 +19,7 @@ class Scene;
 
 class GameObject : public Object {
  public:
+  DD_OBJECT_BLOCKS
   // Creates an object in the active scene (or `scene`), as a root or under `parent`.
   static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
   static GameObject* Create(Scene& scene, std::string name, Transform* parent = nullptr);

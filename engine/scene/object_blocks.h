@@ -1,0 +1,37 @@
+// Storage for scene objects and components: blocks of earlier ones of the
+// same size class, kept on free lists, so building a template's copy in the
+// middle of play (a creature, a friend, a booster) reaches the heap only
+// while the number of such objects alive at once still grows. Blocks stay
+// for the life of the program; the lists never hold more than the most
+// objects of a size alive at once.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace engine::object_blocks {
+
+// 16-byte classes up to 2 KiB; larger blocks go straight to the heap.
+constexpr size_t kStep = 16;
+constexpr size_t kClasses = 128;
+
+void* Take(size_t bytes);
+void Give(void* block, size_t bytes) noexcept;
+// Blocks waiting in the class of `bytes` (for tests and measurements).
+size_t Waiting(size_t bytes);
+// Makes blocks until at least `count` wait in the class of `bytes`.
+void Reserve(size_t bytes, size_t count);
+
+}  // namespace engine::object_blocks
+
+// The class-level allocation functions of a type whose objects take their
+// storage from the lists; over-aligned subtypes keep the global heap.
+#define DD_OBJECT_BLOCKS                                                                                    \
+  static void* operator new(std::size_t bytes) { return ::engine::object_blocks::Take(bytes); }             \
+  static void operator delete(void* block, std::size_t bytes) noexcept {                                    \
+    ::engine::object_blocks::Give(block, bytes);                                                            \
+  }                                                                                                         \
+  static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); } \
+  static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {                  \
+    ::operator delete(block, align);                                                                        \
+  }
