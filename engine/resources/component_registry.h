@@ -16,6 +16,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/scene/object_blocks.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 
@@ -105,6 +106,7 @@ class ComponentRegistry {
   };
 
   static ComponentRegistry& Main();
+  static constexpr size_t kBlocksPerType = 4;
 
   template <class T>
   Builder<T> Register(const std::string& name) {
@@ -112,6 +114,9 @@ class ComponentRegistry {
     info.name = name;
     info.factory = [] { return std::unique_ptr<Component>(new T()); };
     info.fields.clear();
+    // A few blocks of its size wait from the start: the first ones built in
+    // play (a friend, a booster) find them instead of the heap.
+    if (alignof(T) <= alignof(std::max_align_t)) object_blocks::Reserve(sizeof(T), kBlocksPerType);
     return Builder<T>(info);
   }
   const TypeInfo* Find(const std::string& name) const;
