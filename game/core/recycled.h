@@ -9,21 +9,25 @@
 #include <memory>
 #include <utility>
 
+#include "engine/scene/object_blocks.h"
+
 namespace dapple {
 
 namespace recycled {
 
-// 16-byte classes up to 512 bytes; larger blocks go straight to the heap.
-constexpr size_t kStep = 16;
-constexpr size_t kClasses = 32;
+// The scene's own block lists (engine/scene/object_blocks.h): 16-byte classes
+// up to 2 KiB, larger blocks straight to the heap. Sharing them lets a block
+// a destroyed object gave back serve a creature state, and the other way.
+constexpr size_t kStep = engine::object_blocks::kStep;
+constexpr size_t kClasses = engine::object_blocks::kClasses;
 
-void* Take(size_t bytes);
-void Give(void* block, size_t bytes) noexcept;
+using engine::object_blocks::Give;
+using engine::object_blocks::Take;
 // Blocks waiting in the class of `bytes` (for tests and measurements).
-size_t Waiting(size_t bytes);
+using engine::object_blocks::Waiting;
 // Makes blocks until at least `count` wait in the class of `bytes`, so the
 // first surge of such objects takes them instead of reaching the heap.
-void Reserve(size_t bytes, size_t count);
+using engine::object_blocks::Reserve;
 
 template <class T>
 struct Allocator {
