@@ -92,6 +92,7 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale, fl
   }
   FontFace& face = fonts.Face(FontLibrary::BucketFor(settings.fontSize * scale));
   TextLayout::Run(decoded_, settings, face, true, result_);
+  ++layoutRuns_;
   key_.fontSize = fontSize;
   key_.minFontSize = minFontSize;
   key_.lineSpacing = lineSpacing;

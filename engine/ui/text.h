@@ -4,6 +4,7 @@
 // changes, so a static label costs no measuring per frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/ui/text_layout.h"
@@ -42,6 +43,8 @@ class Text : public UiGraphic {
   float renderedFontSize() { return layout().fontSize; }
   // Width of the widest line and the height of all lines, canvas units.
   Vec2 textSize() { return layout().size; }
+  // How often the glyphs were laid out (a cached layout reused does not count).
+  uint32_t layoutRuns() const { return layoutRuns_; }
   // Size of the text on one line per explicit newline, at fontSize (no wrap, no best fit).
   Vec2 preferredSize();
 
@@ -70,6 +73,7 @@ class Text : public UiGraphic {
   float laidScale_ = 0;    // the screen scale the current layout's face was chosen for
   float seenScale_ = -1;   // the draw pass's scale last frame (-1: never drawn)
   int heldFrames_ = 0;     // frames seenScale_ has held
+  uint32_t layoutRuns_ = 0;
   std::u32string decoded_;
   TextLayoutResult result_;
   TextLayoutResult measured_;  // best-fit trials, kept to reuse their storage
