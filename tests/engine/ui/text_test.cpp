@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/text.h"
@@ -311,6 +312,31 @@ TEST_F(ScaledTextTest, TextFirstSeenScalingInTakesItsRestingFace) {
   Hold(1.0f);
   EXPECT_EQ(t->layoutRuns(), 1u) << "its resting face was the right one";
   EXPECT_EQ(FontLibrary::Main().stats().facesOpened, opened);
+}
+
+// The coin counter's punch on every coin: a new count mid-punch, each frame at
+// a new scale, drawn with a clock fill beside it, allocates nothing once the
+// label has met its digits (the counting operator new of font_face_test.cpp).
+TEST_F(ScaledTextTest, APunchedCounterDrawsWithoutAllocating) {
+  Text* t = Popped("0123456789", 1.0f);
+  UiImage* timer = Panel("Timer", root, {0, 300}, {100, 100});
+  timer->fillMethod = UiImage::FillMethod::Radial360;
+  Hold(1.0f);
+  t->text = "7";
+  Hold(1.0f);
+  const uint64_t opened = FontLibrary::Main().stats().facesOpened;
+  const uint64_t before = AllocCounter::Count();
+  int coins = 7;
+  for (int punch = 0; punch < 40; ++punch) {
+    t->SetText(std::to_string(coins += 3));
+    for (float s : {1.2f, 1.4f, 1.3f, 1.1f, 0.95f, 1.0f}) {
+      timer->fillAmount = s - 0.5f;
+      Frame(s);
+    }
+  }
+  EXPECT_EQ(AllocCounter::Count(), before);
+  EXPECT_EQ(FontLibrary::Main().stats().facesOpened, opened);
+  EXPECT_EQ(t->text, "127");
 }
 
 // The outline rings every glyph with eight offset copies and the shadow adds
