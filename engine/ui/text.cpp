@@ -61,6 +61,8 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale, fl
   if (hasLayout_ && key_.text == text && key_.fontSize == fontSize && key_.minFontSize == minFontSize &&
       key_.lineSpacing == lineSpacing && key_.alignment == alignment && key_.wrap == wrap &&
       key_.bestFit == bestFit && key_.rect == rect && key_.bucket == bucket &&
+      // Best fit picks a face per trial size from the exact scale, not only the bucket.
+      (!bestFit || key_.scale == scale) &&
       key_.generation == mainFace.generation() && result_.face &&
       result_.atlasGeneration == result_.face->generation()) {
     laidScale_ = scale;  // the same face serves the scale it now holds at
@@ -101,6 +103,7 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale, fl
   key_.bestFit = bestFit;
   key_.rect = rect;
   key_.bucket = bucket;
+  key_.scale = scale;
   key_.generation = mainFace.generation();
   laidScale_ = scale;
   hasLayout_ = true;

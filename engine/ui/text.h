@@ -66,6 +66,7 @@ class Text : public UiGraphic {
     bool wrap = false, bestFit = false;
     UiRect rect;
     int bucket = 0;
+    float scale = 0;
     uint32_t generation = 0;
   };
   Key key_;

@@ -314,6 +314,37 @@ TEST_F(ScaledTextTest, TextFirstSeenScalingInTakesItsRestingFace) {
   EXPECT_EQ(FontLibrary::Main().stats().facesOpened, opened);
 }
 
+// Best fit picks a face for each size it tries from the exact scale, so a
+// fitted text that scaled in is fitted again where it rests, even in the
+// bucket it was first laid out for.
+TEST_F(ScaledTextTest, ABestFitTextScalingInFitsAtTheScaleItRestsAt) {
+  const std::string value = "A long line of text that will not fit in a small box";
+  auto fitted = [&](Text* t) {
+    t->bestFit = true;
+    t->minFontSize = 8;
+    t->gameObject()->GetComponent<RectTransform>()->sizeDelta = {200, 60};
+  };
+  Text* t = Popped(value, 0.0f);
+  fitted(t);
+  for (float s : {0.02f, 0.3f, 0.7f, 1.05f}) Frame(s);
+  Hold(0.97f);
+  GameObject* still = Element("Still", root, {0, 0}, {600, 200})->gameObject();
+  still->transform().SetLocalScale(Vec3(0.97f));
+  Text* fresh = Element("Label", still, {0, 0}, {200, 60})->gameObject()->AddComponent<Text>();
+  fresh->text = value;
+  fresh->fontSize = t->fontSize;
+  fitted(fresh);
+  Hold(0.97f);
+  EXPECT_EQ(t->renderedFontSize(), fresh->renderedFontSize());
+  ASSERT_FALSE(list.vertices.empty());
+  ASSERT_EQ(list.vertices.size() % 2, 0u);
+  const size_t half = list.vertices.size() / 2;
+  for (size_t i = 0; i < half; ++i) {
+    EXPECT_EQ(list.vertices[i].position, list.vertices[half + i].position) << "vertex " << i;
+    EXPECT_EQ(list.vertices[i].uv, list.vertices[half + i].uv) << "vertex " << i;
+  }
+}
+
 // The coin counter's punch on every coin: a new count mid-punch, each frame at
 // a new scale, drawn with a clock fill beside it, allocates nothing once the
 // label has met its digits (the counting operator new of font_face_test.cpp).
