@@ -37,6 +37,7 @@
 #include "engine/render/window_sdl.h"
 #include "engine/resources/resources.h"
 #include "engine/tween/tween_service.h"
+#include "engine/ui/font_library.h"
 #include "engine/ui/ui_registration.h"
 #include "engine/ui/ui_system.h"
 #include "game/session/game_manager.h"
@@ -462,6 +463,12 @@ int App::Run() {
     if (f.rssMbAfterMinute > 0) summary["rss_mb_after_minute"] = std::round(f.rssMbAfterMinute * 10.0) / 10.0;
     summary["rss_mb_end"] = std::round(CurrentRssMb() * 10.0) / 10.0;
     summary["objects_max"] = f.objectsMax;
+    {
+      // Faces opened over the run: flat after the start when labels under scale animations keep theirs.
+      const engine::FontLibrary::Stats& fonts = engine::FontLibrary::Main().stats();
+      Log::Info("[App] UI text: " + std::to_string(fonts.facesOpened) + " font faces opened, " +
+                std::to_string(fonts.glyphsRasterized) + " glyphs rasterised");
+    }
     if (AutoplayBot* bot = bot_.Get()) {
       const AutoplayBot::Statistics& stats = bot->Stats();
       summary["runs"] = stats.runs;

@@ -89,11 +89,12 @@ Selectable* FocusNavigator::focused() {
   Selectable* current = focused_.Get();
   if (CanFocus(current) && InScope(current, scope)) return current;
   focused_.Reset();
-  const std::vector<Selectable*> controls = Focusables(*scope);
-  if (controls.empty()) return nullptr;
-  Selectable* pick = controls.front();
+  controls_.clear();
+  Collect(*scope, controls_);
+  if (controls_.empty()) return nullptr;
+  Selectable* pick = controls_.front();
   if (GameObject* preferred = preferred_.Get()) {
-    for (Selectable* s : controls) {
+    for (Selectable* s : controls_) {
       if (s->gameObject() == preferred) pick = s;
     }
   }
@@ -109,7 +110,9 @@ bool FocusNavigator::Move(Vec2 direction) {
   const Vec2 origin = CenterOf(*from);
   Selectable* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
-  for (Selectable* s : Focusables(*scope_.Get())) {
+  controls_.clear();
+  Collect(*scope_.Get(), controls_);
+  for (Selectable* s : controls_) {
     if (s == from) continue;
     const Vec2 d = CenterOf(*s) - origin;
     const float along = glm::dot(d, dir);

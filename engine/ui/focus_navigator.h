@@ -71,6 +71,7 @@ class FocusNavigator {
   Ref<GameObject> scope_;
   Ref<GameObject> preferred_;
   Ref<Selectable> focused_;
+  std::vector<Selectable*> controls_;  // the scope's controls, kept to reuse the storage every frame
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 
 const TextLayoutResult& Text::layout() {
   const UiPlacement p = RectTransform::PlacementOf(*gameObject());
-  return LayoutFor(p.rect, p.toWindow.UniformScale());
+  return LayoutFor(p.rect, p.toWindow.UniformScale(), p.canvasScale, false);
 }
 
 Vec2 Text::preferredSize() {
@@ -25,10 +25,35 @@ Vec2 Text::preferredSize() {
   return measured.size;
 }
 
-const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
+float Text::LayoutScale(float scale, float canvasScale, bool observed) {
+  if (observed) {
+    if (scale != seenScale_) {
+      seenScale_ = scale;
+      heldFrames_ = 0;
+    } else if (heldFrames_ < kScaleHoldFrames) {
+      ++heldFrames_;
+    }
+  }
+  // Outside the draw pass (never drawn, or measured between frames) the current scale is taken as it is.
+  const bool settled = seenScale_ < 0 || (scale == seenScale_ && heldFrames_ >= kScaleHoldFrames);
+  if (hasLayout_) {
+    // Moving (a punch, a view opening or closing): scale the quads of the face it
+    // has, so no step of the animation opens a face or lays glyphs out. A face
+    // blown up past twice its size turns soft, so growth beyond that takes a bigger one.
+    if (!settled && scale <= laidScale_ * 2.0f) return laidScale_;
+    return scale;
+  }
+  // First seen far smaller than its canvas: scaling in from nothing. Lay out for
+  // the size it comes to rest at rather than for a face of a few pixels.
+  if (!settled && scale < canvasScale * 0.5f) return canvasScale;
+  return scale;
+}
+
+const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale, float canvasScale, bool observed) {
   FontLibrary& fonts = FontLibrary::Main();
   fonts.available();  // opens the font (or warns) once
-  const float scale = pixelScale > 0 ? pixelScale : 1.0f;
+  const float restScale = canvasScale > 0 ? canvasScale : 1.0f;
+  const float scale = LayoutScale(pixelScale > 0 ? pixelScale : restScale, restScale, observed);
   const int bucket = FontLibrary::BucketFor(fontSize * scale);
   FontFace& mainFace = fonts.Face(bucket);
 
@@ -36,8 +61,11 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
   if (hasLayout_ && key_.text == text && key_.fontSize == fontSize && key_.minFontSize == minFontSize &&
       key_.lineSpacing == lineSpacing && key_.alignment == alignment && key_.wrap == wrap &&
       key_.bestFit == bestFit && key_.rect == rect && key_.bucket == bucket &&
+      // Best fit picks a face per trial size from the exact scale, not only the bucket.
+      (!bestFit || key_.scale == scale) &&
       key_.generation == mainFace.generation() && result_.face &&
       result_.atlasGeneration == result_.face->generation()) {
+    laidScale_ = scale;  // the same face serves the scale it now holds at
     return result_;
   }
   if (!hasLayout_ || key_.text != text) {
@@ -66,6 +94,7 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
   }
   FontFace& face = fonts.Face(FontLibrary::BucketFor(settings.fontSize * scale));
   TextLayout::Run(decoded_, settings, face, true, result_);
+  ++layoutRuns_;
   key_.fontSize = fontSize;
   key_.minFontSize = minFontSize;
   key_.lineSpacing = lineSpacing;
@@ -74,7 +103,9 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
   key_.bestFit = bestFit;
   key_.rect = rect;
   key_.bucket = bucket;
+  key_.scale = scale;
   key_.generation = mainFace.generation();
+  laidScale_ = scale;
   hasLayout_ = true;
   return result_;
 }
@@ -82,7 +113,8 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale) {
 void Text::Populate(UiMeshBuilder& builder, const UiPlacement& placement, const Color& tint) {
   const Color drawColor = Multiply(color, tint);
   if (text.empty() || drawColor.a <= 0) return;
-  const TextLayoutResult& laid = LayoutFor(placement.rect, placement.toWindow.UniformScale());
+  const TextLayoutResult& laid =
+      LayoutFor(placement.rect, placement.toWindow.UniformScale(), placement.canvasScale, true);
   if (!laid.face) return;
   builder.SetMaterial(&laid.face->atlas(), nullptr, material);
   // Behind the glyphs, in drawing order: shadow, outline, then the text itself.

@@ -4,6 +4,7 @@
 // changes, so a static label costs no measuring per frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/ui/text_layout.h"
@@ -30,6 +31,10 @@ class Text : public UiGraphic {
 
   void SetText(std::string value) { text = std::move(value); }
 
+  // Frames a changing on-screen scale must hold still before the text is laid
+  // out again at its own size; until then the quads of the face it has are scaled.
+  static constexpr int kScaleHoldFrames = 2;
+
   // The layout at the element's current rectangle and screen scale.
   const TextLayoutResult& layout();
   int glyphCount() { return static_cast<int>(layout().glyphs.size()); }
@@ -38,13 +43,19 @@ class Text : public UiGraphic {
   float renderedFontSize() { return layout().fontSize; }
   // Width of the widest line and the height of all lines, canvas units.
   Vec2 textSize() { return layout().size; }
+  // How often the glyphs were laid out (a cached layout reused does not count).
+  uint32_t layoutRuns() const { return layoutRuns_; }
   // Size of the text on one line per explicit newline, at fontSize (no wrap, no best fit).
   Vec2 preferredSize();
 
   void Populate(UiMeshBuilder& builder, const UiPlacement& placement, const Color& tint) override;
 
  private:
-  const TextLayoutResult& LayoutFor(const UiRect& rect, float pixelScale);
+  // `observed` marks the draw pass, the one caller that sees every frame's scale.
+  const TextLayoutResult& LayoutFor(const UiRect& rect, float pixelScale, float canvasScale, bool observed);
+  // The screen scale the face is chosen for: the current one once it holds,
+  // the one laid out at while it moves.
+  float LayoutScale(float scale, float canvasScale, bool observed);
   void AddGlyphs(UiMeshBuilder& builder, const TextLayoutResult& laid, const UiPlacement& placement, Vec2 offset,
                  const Color& color) const;
 
@@ -55,10 +66,15 @@ class Text : public UiGraphic {
     bool wrap = false, bestFit = false;
     UiRect rect;
     int bucket = 0;
+    float scale = 0;
     uint32_t generation = 0;
   };
   Key key_;
   bool hasLayout_ = false;
+  float laidScale_ = 0;    // the screen scale the current layout's face was chosen for
+  float seenScale_ = -1;   // the draw pass's scale last frame (-1: never drawn)
+  int heldFrames_ = 0;     // frames seenScale_ has held
+  uint32_t layoutRuns_ = 0;
   std::u32string decoded_;
   TextLayoutResult result_;
   TextLayoutResult measured_;  // best-fit trials, kept to reuse their storage

@@ -69,6 +69,8 @@ void DecodeUtf8(std::string_view s, std::u32string& out) {
 
 namespace {
 
+constexpr size_t kGlyphsReserved = 16;
+
 // Closing marks never start a line (a lone "。" or "!" under CJK text reads as
 // a fault); the break moves back one character instead.
 bool NoBreakBefore(char32_t cp) {
@@ -102,8 +104,11 @@ Scratch& ScratchBuffers() {
 void RunOnce(const std::u32string& text, const TextLayoutSettings& settings, FontFace& face, bool rasterize,
              TextLayoutResult& out, bool allowRetry) {
   out.glyphs.clear();
-  // At most one glyph per character: the list grows once, not step by step.
-  out.glyphs.reserve(text.size());
+  // At most one glyph per character. Grown by doubling, with room for a short
+  // label from the start, so a counter gaining a digit mid-run finds it there.
+  if (text.size() > out.glyphs.capacity()) {
+    out.glyphs.reserve(std::max({text.size(), out.glyphs.capacity() * 2, kGlyphsReserved}));
+  }
   out.face = &face;
   out.fontSize = settings.fontSize;
   const float k = face.pixelSize() > 0 ? settings.fontSize / face.pixelSize() : 0.0f;

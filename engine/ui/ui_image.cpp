@@ -49,6 +49,9 @@ void AddRadial(UiImage::Shape& out, float amount, UiImage::FillOrigin origin, bo
 void UiImage::BuildShape(Shape& out) const {
   out.points.clear();
   out.triangles.clear();
+  // Room for the largest shape (a radial fill past three corners) from the start.
+  out.points.reserve(8);
+  out.triangles.reserve(18);
   const float amount = std::clamp(fillAmount, 0.0f, 1.0f);
   switch (fillMethod) {
     case FillMethod::None:
@@ -95,19 +98,22 @@ UiRect UiImage::DrawnRect(const UiRect& rect) const {
 }
 
 void UiImage::Populate(UiMeshBuilder& builder, const UiPlacement& placement, const Color& tint) {
-  BuildShape(scratch_);
-  if (scratch_.triangles.empty()) return;
+  // One shape buffer for every image: an image first drawn mid-run (a flying
+  // coin) finds it grown already.
+  thread_local Shape scratch;
+  BuildShape(scratch);
+  if (scratch.triangles.empty()) return;
   const Color drawColor = Multiply(color, tint);
   if (drawColor.a <= 0) return;
   builder.SetMaterial(sprite.Get(), renderTexture, material);
   const UiRect drawn = DrawnRect(placement.rect);
   const uint32_t first = static_cast<uint32_t>(builder.list().vertices.size());
-  for (const Vec2& p : scratch_.points) {
+  for (const Vec2& p : scratch.points) {
     const Vec2 uv{uvRect.x + p.x * uvRect.z, uvRect.y + p.y * uvRect.w};
     builder.AddVertex(placement.toWindow.Apply(drawn.PointAt(p)), uv, drawColor);
   }
-  for (size_t i = 0; i + 2 < scratch_.triangles.size(); i += 3) {
-    builder.AddTriangle(first + scratch_.triangles[i], first + scratch_.triangles[i + 1], first + scratch_.triangles[i + 2]);
+  for (size_t i = 0; i + 2 < scratch.triangles.size(); i += 3) {
+    builder.AddTriangle(first + scratch.triangles[i], first + scratch.triangles[i + 1], first + scratch.triangles[i + 2]);
   }
 }
 

@@ -45,9 +45,6 @@ class UiImage : public UiGraphic {
   UiRect DrawnRect(const UiRect& rect) const;
 
   void Populate(UiMeshBuilder& builder, const UiPlacement& placement, const Color& tint) override;
-
- private:
-  Shape scratch_;
 };
 
 }  // namespace engine

@@ -169,8 +169,8 @@ const Image* UiSystem::LoadSprite(const std::string& path) const {
 
 UiSystem::Hit UiSystem::HitTest(Vec2 point) const {
   GameObject* top = nullptr;
-  const std::vector<Canvas*> ordered = canvases();
-  for (auto it = ordered.rbegin(); it != ordered.rend() && !top; ++it) {
+  OrderCanvases(hitOrder_);
+  for (auto it = hitOrder_.rbegin(); it != hitOrder_.rend() && !top; ++it) {
     auto visit = [&](GameObject& object, const NodeState& state) {
       if (!state.blocksRaycasts) return true;
       if (state.clipped && !state.clip.Contains(point)) return true;
@@ -287,10 +287,12 @@ void UiSystem::HandlePointer(const PointerEvent& e) {
 }
 
 void UiSystem::TickScrollViews(float dt) {
-  const std::vector<Ref<ScrollView>> views = scrollViews_;
-  for (const Ref<ScrollView>& r : views) {
+  // A copy: a view may open or close (and its scroll views come or go) during a tick.
+  ticking_.assign(scrollViews_.begin(), scrollViews_.end());
+  for (const Ref<ScrollView>& r : ticking_) {
     if (ScrollView* s = r.Get(); s && s->isActiveAndEnabled()) s->Tick(dt);
   }
+  ticking_.clear();
 }
 
 bool UiSystem::ClickButton(std::string_view path) {

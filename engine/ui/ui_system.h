@@ -90,7 +90,9 @@ class UiSystem {
   Vec2 screen_{1080, 1920};
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Canvas*> drawOrder_;  // BuildDrawList's canvases, kept to reuse its storage
+  mutable std::vector<Canvas*> hitOrder_;  // HitTest's, likewise
   std::vector<Ref<ScrollView>> scrollViews_;
+  std::vector<Ref<ScrollView>> ticking_;  // TickScrollViews' copy of the list, its storage reused
   std::map<int, PointerState> pointers_;
   SpriteLoader spriteLoader_;
   const Selectable* lastClicked_ = nullptr;

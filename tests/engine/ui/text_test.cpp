@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/text.h"
@@ -218,6 +219,155 @@ TEST_F(TextTest, GlyphQuadsFollowTheScreenScale) {
   const float halfWidth = list.vertices[2].position.x - list.vertices[0].position.x;
   EXPECT_NEAR(halfWidth, fullWidth / 2, 1.5f);
   EXPECT_EQ(list.batches[0].texture, &t->layout().face->atlas());
+}
+
+// Scale animations (a coin count's punch, a view opening or closing) move a
+// label's screen scale every frame: it keeps the face and layout it has and
+// only its quads scale, until the scale holds.
+class ScaledTextTest : public TextTest {
+ protected:
+  // A label inside an element whose scale the test animates.
+  Text* Popped(const std::string& value, float startScale) {
+    pop = Element("Pop", root, {0, 0}, {600, 200})->gameObject();
+    pop->transform().SetLocalScale(Vec3(startScale));
+    Text* t = Element("Label", pop, {0, 0}, {600, 200})->gameObject()->AddComponent<Text>();
+    t->text = value;
+    t->fontSize = 40;
+    return t;
+  }
+  void Frame(float scale) {
+    pop->transform().SetLocalScale(Vec3(scale));
+    ui().BuildDrawList(list);
+  }
+  void Hold(float scale) {
+    for (int i = 0; i <= Text::kScaleHoldFrames; ++i) Frame(scale);
+  }
+  float QuadWidth() const { return list.vertices[2].position.x - list.vertices[0].position.x; }
+  GameObject* pop = nullptr;
+  UiDrawList list;
+};
+
+TEST_F(ScaledTextTest, AnimatedScaleOpensNoFaceAndLaysOutNoGlyphsUntilItHolds) {
+  Text* t = Popped("中", 1.0f);
+  Hold(1.0f);
+  ASSERT_EQ(list.vertices.size(), 4u);
+  const float restWidth = QuadWidth();
+  const FontFace* restFace = t->layout().face;
+  const uint32_t runs = t->layoutRuns();
+  const uint64_t opened = FontLibrary::Main().stats().facesOpened;
+  // A punch up and back, then a close that shrinks it to nothing.
+  for (float s : {1.1f, 1.3f, 1.45f, 1.2f, 0.9f, 1.05f, 1.0f, 0.7f, 0.4f, 0.1f, 0.02f}) {
+    Frame(s);
+    ASSERT_EQ(list.vertices.size(), 4u);
+    EXPECT_NEAR(QuadWidth(), restWidth * s, 0.01f) << "scale " << s;
+    EXPECT_EQ(t->layout().face, restFace) << "scale " << s;
+  }
+  EXPECT_EQ(t->layoutRuns(), runs);
+  EXPECT_EQ(FontLibrary::Main().stats().facesOpened, opened);
+
+  // New content mid-animation is laid out, still with the face it has.
+  t->text = "中文";
+  Frame(1.3f);
+  EXPECT_EQ(t->layoutRuns(), runs + 1);
+  EXPECT_EQ(t->layout().face, restFace);
+  // Grown past twice the size its face was made for: a bigger face, or it turns soft.
+  Frame(2.5f);
+  EXPECT_NE(t->layout().face, restFace);
+}
+
+TEST_F(ScaledTextTest, OnceTheScaleHoldsItIsLaidOutLikeATextThatNeverMoved) {
+  Text* t = Popped("Coins 123", 1.0f);
+  Hold(1.0f);
+  for (float s : {1.15f, 1.3f, 1.45f}) Frame(s);
+  const uint32_t runs = t->layoutRuns();
+  Hold(1.45f);
+  EXPECT_EQ(t->layoutRuns(), runs + 1);
+  EXPECT_EQ(t->layout().face, &FontLibrary::Main().Face(FontLibrary::BucketFor(40 * 1.45f)));
+
+  // The same label at the same place and scale from the start, drawn after it.
+  GameObject* still = Element("Still", root, {0, 0}, {600, 200})->gameObject();
+  still->transform().SetLocalScale(Vec3(1.45f));
+  Text* fresh = Element("Label", still, {0, 0}, {600, 200})->gameObject()->AddComponent<Text>();
+  fresh->text = t->text;
+  fresh->fontSize = t->fontSize;
+  Hold(1.45f);
+  ASSERT_EQ(fresh->layoutRuns(), 1u);
+  ASSERT_FALSE(list.vertices.empty());
+  ASSERT_EQ(list.vertices.size() % 2, 0u);
+  const size_t half = list.vertices.size() / 2;
+  for (size_t i = 0; i < half; ++i) {
+    EXPECT_EQ(list.vertices[i].position, list.vertices[half + i].position) << "vertex " << i;
+  }
+}
+
+TEST_F(ScaledTextTest, TextFirstSeenScalingInTakesItsRestingFace) {
+  Text* t = Popped("Continue?", 0.0f);
+  const uint64_t before = FontLibrary::Main().stats().facesOpened;
+  Frame(0.02f);
+  const FontFace* resting = &FontLibrary::Main().Face(FontLibrary::BucketFor(40));
+  EXPECT_EQ(t->layout().face, resting) << "not a face of a pixel or two";
+  const uint64_t opened = FontLibrary::Main().stats().facesOpened;
+  EXPECT_LE(opened, before + 1);
+  for (float s : {0.1f, 0.3f, 0.6f, 0.9f, 1.08f, 1.02f}) Frame(s);
+  Hold(1.0f);
+  EXPECT_EQ(t->layoutRuns(), 1u) << "its resting face was the right one";
+  EXPECT_EQ(FontLibrary::Main().stats().facesOpened, opened);
+}
+
+// Best fit picks a face for each size it tries from the exact scale, so a
+// fitted text that scaled in is fitted again where it rests, even in the
+// bucket it was first laid out for.
+TEST_F(ScaledTextTest, ABestFitTextScalingInFitsAtTheScaleItRestsAt) {
+  const std::string value = "A long line of text that will not fit in a small box";
+  auto fitted = [&](Text* t) {
+    t->bestFit = true;
+    t->minFontSize = 8;
+    t->gameObject()->GetComponent<RectTransform>()->sizeDelta = {200, 60};
+  };
+  Text* t = Popped(value, 0.0f);
+  fitted(t);
+  for (float s : {0.02f, 0.3f, 0.7f, 1.05f}) Frame(s);
+  Hold(0.97f);
+  GameObject* still = Element("Still", root, {0, 0}, {600, 200})->gameObject();
+  still->transform().SetLocalScale(Vec3(0.97f));
+  Text* fresh = Element("Label", still, {0, 0}, {200, 60})->gameObject()->AddComponent<Text>();
+  fresh->text = value;
+  fresh->fontSize = t->fontSize;
+  fitted(fresh);
+  Hold(0.97f);
+  EXPECT_EQ(t->renderedFontSize(), fresh->renderedFontSize());
+  ASSERT_FALSE(list.vertices.empty());
+  ASSERT_EQ(list.vertices.size() % 2, 0u);
+  const size_t half = list.vertices.size() / 2;
+  for (size_t i = 0; i < half; ++i) {
+    EXPECT_EQ(list.vertices[i].position, list.vertices[half + i].position) << "vertex " << i;
+    EXPECT_EQ(list.vertices[i].uv, list.vertices[half + i].uv) << "vertex " << i;
+  }
+}
+
+// The coin counter's punch on every coin: a new count mid-punch, each frame at
+// a new scale, drawn with a clock fill beside it, allocates nothing once the
+// label has met its digits (the counting operator new of font_face_test.cpp).
+TEST_F(ScaledTextTest, APunchedCounterDrawsWithoutAllocating) {
+  Text* t = Popped("0123456789", 1.0f);
+  UiImage* timer = Panel("Timer", root, {0, 300}, {100, 100});
+  timer->fillMethod = UiImage::FillMethod::Radial360;
+  Hold(1.0f);
+  t->text = "7";
+  Hold(1.0f);
+  const uint64_t opened = FontLibrary::Main().stats().facesOpened;
+  const uint64_t before = AllocCounter::Count();
+  int coins = 7;
+  for (int punch = 0; punch < 40; ++punch) {
+    t->SetText(std::to_string(coins += 3));
+    for (float s : {1.2f, 1.4f, 1.3f, 1.1f, 0.95f, 1.0f}) {
+      timer->fillAmount = s - 0.5f;
+      Frame(s);
+    }
+  }
+  EXPECT_EQ(AllocCounter::Count(), before);
+  EXPECT_EQ(FontLibrary::Main().stats().facesOpened, opened);
+  EXPECT_EQ(t->text, "127");
 }
 
 // The outline rings every glyph with eight offset copies and the shadow adds
