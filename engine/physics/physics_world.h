@@ -82,7 +82,7 @@ class PhysicsWorld {
   // of the last step or the last SyncTransforms().
   void SetAutoSyncTransforms(bool on) { autoSyncTransforms_ = on; }
   bool autoSyncTransforms() const { return autoSyncTransforms_; }
-  void SyncTransforms() { RefreshAll(false); }
+  void SyncTransforms() { Sync(false); }
 
   // Inspection (tests, debug overlays).
   size_t colliderCount() const { return colliderCount_; }
@@ -90,6 +90,8 @@ class PhysicsWorld {
   size_t contactCount() const { return contacts_.size(); }
   bool InContact(const Collider& a, const Collider& b) const;
   size_t gridCellCount() const { return grid_.cellCount(); }
+  // How many times a proxy's shape was looked at, since the world was made.
+  uint64_t shapeChecks() const { return shapeChecks_; }
 
   // Forgets contacts and restores default gravity, layer matrix and auto-sync; registered
   // colliders and bodies stay (they belong to live objects). For tests.
@@ -113,16 +115,21 @@ class PhysicsWorld {
     Vec3 scale{1};
   };
   struct Proxy {
-    // Read on every sync, kept together at the front.
     Collider* collider = nullptr;  // null: free slot
-    const Transform* transform = nullptr;
+    Transform* transform = nullptr;
     int chainDepth = kChainNotCached;  // levels cached, or kChainTooDeep
     uint32_t worldStamp = 0;           // the transform's, when the shape was last found current
     bool shapeValid = false;
     bool changed = true;        // moved, edited or (re)joined since the last step
     bool participates = false;  // may take part in contacts this step
     bool trigger = false;
-    float parameters[6] = {};
+    // Which of the world's short lists hold this proxy.
+    bool listedChanged = false;
+    bool listedRefresh = false;
+    bool flagsDue = false;
+    bool listedBody = false;
+    bool listedDeep = false;
+    int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
     ChainLevel chain[kChainCacheDepth];
     // Refreshed at the start of each step; valid until its callbacks run.
     GameObject* owner = nullptr;
@@ -134,6 +141,13 @@ class PhysicsWorld {
     WorldShape shape;
     Ref<Rigidbody> body;
     uint32_t bodyEpoch = 0;
+  };
+  // What every step reads of every proxy, side by side: the collider's own
+  // numbers, which are plain fields and so cannot report their edits.
+  struct Edits {
+    Collider* collider = nullptr;
+    float parameters[6] = {};
+    bool trigger = false;
   };
   struct Contact {
     Ref<Collider> a;
@@ -152,8 +166,17 @@ class PhysicsWorld {
 
   // Brings a proxy's shape and grid cells up to date; true when it moved.
   bool RefreshShape(Proxy& proxy);
-  // Shapes of every proxy; with `flags`, also what a contact needs (steps only).
-  void RefreshAll(bool flags);
+  // Brings up to date what changed since the last look: the proxies whose
+  // transforms or objects reported a change, and with `step` also edited
+  // collider fields and what a contact needs. Only those are read.
+  void Sync(bool step);
+  void TakeNoted();
+  void QueueRefresh(uint32_t index);
+  void RefreshQueued();
+  void QueueFlags(uint32_t index);
+  void MarkChanged(uint32_t index);
+  void GrowBounds(const Bounds& bounds);
+  void RebuildBounds();
   void RefreshFlags(Proxy& proxy);
   Rigidbody* BodyOf(Proxy& proxy);
   bool Touchable(const Proxy& a, const Proxy& b) const;
@@ -171,6 +194,16 @@ class PhysicsWorld {
   bool matrixChanged_ = false;
 
   std::vector<Proxy> proxies_;
+  std::vector<Edits> edits_;  // by proxy index
+  // Short lists of proxy indices, so a step touches only what changed.
+  std::vector<Transform*> noted_;        // transforms taken from Transform::TakeNoted
+  std::vector<uint32_t> refreshQueue_;   // shapes to bring up to date, in index order
+  std::vector<uint32_t> flagsDue_;       // contact flags to read again at the next step
+  std::vector<uint32_t> changedList_;    // proxies with `changed` set
+  std::vector<uint32_t> bodyProxies_;    // proxies on a rigid body: its detectCollisions is a plain field
+  std::vector<uint32_t> deepProxies_;    // chains too deep to cache: looked at on every sync
+  uint64_t shapeChecks_ = 0;
+  uint32_t flagsEpoch_ = 0;              // bodyEpoch_ when every proxy's flags were last read
   std::vector<uint32_t> freeProxies_;
   size_t colliderCount_ = 0;
   BroadPhaseGrid grid_;

@@ -8,6 +8,27 @@
 
 namespace engine {
 
+std::vector<Transform*>& Transform::Noted() {
+  // Never destroyed: transforms of objects torn down at exit may still leave it.
+  static auto* noted = new std::vector<Transform*>();
+  return *noted;
+}
+
+Transform::~Transform() {
+  if (watchNoted_) std::erase(Noted(), this);
+}
+
+void Transform::Note() {
+  watchNoted_ = true;
+  Noted().push_back(this);
+}
+
+void Transform::TakeNoted(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(Noted());
+  for (Transform* t : out) t->watchNoted_ = false;
+}
+
 Transform* Transform::parent() const {
   return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
 }
@@ -97,6 +118,7 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::MarkWorldDirty() {
   worldDirty_ = true;
+  NoteWatchers();
   // A clean transform has clean ancestors, so a change above one that has
   // been computed always reaches it here.
   ++worldStamp_;

@@ -15,6 +15,9 @@ class GameObject;
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
+  ~Transform();
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   GameObject* gameObject() const { return owner_; }
   Transform* parent() const;
@@ -95,6 +98,20 @@ class Transform {
   static uint64_t changeCount() { return changeCount_; }
   static void NoteChange() { ++changeCount_; }
 
+  // Watchers (the physics world's colliders on this object) hear of what may
+  // change their view of it: this world matrix going stale, the object's
+  // layer, activity or destroy request, a component enabled or disabled. A
+  // noted transform waits in one list until the watcher takes it, so the
+  // watcher looks only at what changed instead of at everything it holds.
+  int32_t watchHead() const { return watchHead_; }
+  void SetWatchHead(int32_t head) { watchHead_ = head; }
+  void NoteWatchers() {
+    if (watchHead_ >= 0 && !watchNoted_) Note();
+  }
+  // Moves the noted transforms into `out` (their storage swapped, so neither
+  // list allocates once grown) and clears their marks.
+  static void TakeNoted(std::vector<Transform*>& out);
+
  private:
   friend class GameObject;
   // A local value or the parent changed: this world matrix and every one below it is stale.
@@ -106,7 +123,9 @@ class Transform {
   // Marks this subtree stale. A stale transform's descendants are always stale
   // too, so the walk stops at the first one already marked.
   void MarkWorldDirty();
+  void Note();
   static inline uint64_t changeCount_ = 0;
+  static std::vector<Transform*>& Noted();
   static std::vector<GameObject*>& Siblings(GameObject* object);
   GameObject* owner_;
   uint32_t worldStamp_ = 0;
@@ -115,6 +134,8 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
+  bool watchNoted_ = false;
+  int32_t watchHead_ = -1;
 };
 
 }  // namespace engine
