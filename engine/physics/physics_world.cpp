@@ -62,10 +62,12 @@ void PhysicsWorld::AddCollider(Collider* collider) {
     freeProxies_.pop_back();
     proxies_[index] = Proxy{};
     edits_[index] = Edits{};
+    broad_[index] = Broad{};
   } else {
     index = static_cast<uint32_t>(proxies_.size());
     proxies_.emplace_back();
     edits_.emplace_back();
+    broad_.emplace_back();
   }
   Proxy& p = proxies_[index];
   Transform& t = collider->transform();
@@ -74,6 +76,7 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   p.transform = &t;
   p.changed = false;
   edits_[index].collider = collider;
+  broad_[index].owner = p.owner;
   collider->proxy_ = static_cast<int>(index);
   ++colliderCount_;
   p.nextOnTransform = t.watchHead();
@@ -110,6 +113,7 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
   // taken again is only looked at once more.
   p = Proxy{};
   edits_[index] = Edits{};
+  broad_[index] = Broad{};
   p.collider = nullptr;
   freeProxies_.push_back(static_cast<uint32_t>(index));
   collider->proxy_ = -1;
@@ -239,6 +243,9 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
   }
   p.cells = range;
   p.inGrid = true;
+  Broad& broad = broad_[index];
+  broad.bounds = p.shape.bounds;
+  broad.live = true;
   return true;
 }
 
@@ -263,6 +270,11 @@ void PhysicsWorld::RefreshFlags(Proxy& p) {
   p.participates = participates;
   p.layer = layer;
   p.trigger = c->isTrigger;
+  Broad& broad = broad_[index];
+  broad.participates = participates;
+  broad.layer = layer;
+  broad.trigger = c->isTrigger;
+  broad.stepBody = body;
   edits_[index].trigger = c->isTrigger;
   if (body && !p.listedBody) {
     p.listedBody = true;
@@ -424,8 +436,10 @@ void PhysicsWorld::Sync(bool step) {
   bodyProxies_.resize(kept);
 }
 
-bool PhysicsWorld::Touchable(const Proxy& a, const Proxy& b) const {
-  if (!a.participates || !b.participates || a.collider == b.collider) return false;
+bool PhysicsWorld::Touchable(uint32_t ia, uint32_t ib) const {
+  const Broad& a = broad_[ia];
+  const Broad& b = broad_[ib];
+  if (!a.participates || !b.participates || ia == ib) return false;
   if (!a.trigger && !b.trigger) return false;
   if ((layerMasks_[a.layer & 31] & (1u << (b.layer & 31))) == 0) return false;
   // Parts of one object, or of one body, never touch each other.
@@ -478,7 +492,7 @@ void PhysicsWorld::Step(float dt) {
       } else {
         const Proxy& pa = proxies_[a->proxy_];
         const Proxy& pb = proxies_[b->proxy_];
-        if (!Touchable(pa, pb)) exit = true;
+        if (!Touchable(static_cast<uint32_t>(a->proxy_), static_cast<uint32_t>(b->proxy_))) exit = true;
         else if (!pa.changed && !pb.changed) keep = true;
         else keep = collision::Overlap(pa.shape, pb.shape), exit = !keep;
       }
@@ -528,14 +542,14 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::FindNewContacts(uint32_t index) {
   if (++queryStamp_ == 0) {
-    for (Proxy& p : proxies_) p.queryStamp = 0;
+    for (Broad& b : broad_) b.queryStamp = 0;
     queryStamp_ = 1;
   }
   const uint32_t stamp = queryStamp_;
-  proxies_[index].queryStamp = stamp;
+  broad_[index].queryStamp = stamp;
   const BroadPhaseGrid::CellRange r = proxies_[index].cells;
   auto consider = [&](uint32_t other) {
-    Proxy& q = proxies_[other];
+    Broad& q = broad_[other];
     if (q.queryStamp == stamp) return;
     q.queryStamp = stamp;
     ConsiderPair(index, other);
@@ -557,10 +571,10 @@ void PhysicsWorld::FindNewContacts(uint32_t index) {
 }
 
 void PhysicsWorld::ConsiderPair(uint32_t index, uint32_t otherIndex) {
+  if (!broad_[otherIndex].live || !broad_[index].bounds.Intersects(broad_[otherIndex].bounds)) return;
+  if (!Touchable(index, otherIndex)) return;
   const Proxy& a = proxies_[index];
   const Proxy& b = proxies_[otherIndex];
-  if (!b.collider || !b.shapeValid || !a.shape.bounds.Intersects(b.shape.bounds)) return;
-  if (!Touchable(a, b)) return;
   const uint64_t key = PairKey(*a.collider, *b.collider);
   const auto slot = std::lower_bound(contactKeys_.begin(), contactKeys_.end(), key);
   if (slot != contactKeys_.end() && *slot == key) return;
@@ -625,14 +639,14 @@ bool PhysicsWorld::ProxyPassesQuery(Proxy& p, uint32_t layerMask, QueryTriggers 
 template <class Visit>
 void PhysicsWorld::WalkRay(const Vec3& origin, const Vec3& dir, float maxDistance, Visit&& visit) {
   if (++queryStamp_ == 0) {
-    for (Proxy& p : proxies_) p.queryStamp = 0;
+    for (Broad& b : broad_) b.queryStamp = 0;
     queryStamp_ = 1;
   }
   const uint32_t stamp = queryStamp_;
   auto consider = [&](uint32_t index) {
-    Proxy& p = proxies_[index];
-    if (p.queryStamp == stamp) return;
-    p.queryStamp = stamp;
+    Broad& b = broad_[index];
+    if (b.queryStamp == stamp) return;
+    b.queryStamp = stamp;
     visit(index);
   };
   for (uint32_t j : grid_.oversized()) consider(j);

@@ -135,12 +135,23 @@ class PhysicsWorld {
     GameObject* owner = nullptr;
     Rigidbody* stepBody = nullptr;
     int layer = 0;
-    uint32_t queryStamp = 0;
     bool inGrid = false;
     BroadPhaseGrid::CellRange cells;
     WorldShape shape;
     Ref<Rigidbody> body;
     uint32_t bodyEpoch = 0;
+  };
+  // What a pair or ray test reads first, side by side for every proxy: most
+  // candidates are turned down on these alone, without reading the proxy.
+  struct Broad {
+    Bounds bounds;
+    GameObject* owner = nullptr;
+    Rigidbody* stepBody = nullptr;
+    uint32_t queryStamp = 0;
+    int layer = 0;
+    bool live = false;  // a collider with a shape
+    bool participates = false;
+    bool trigger = false;
   };
   // What every step reads of every proxy, side by side: the collider's own
   // numbers, which are plain fields and so cannot report their edits.
@@ -179,7 +190,7 @@ class PhysicsWorld {
   void RebuildBounds();
   void RefreshFlags(Proxy& proxy);
   Rigidbody* BodyOf(Proxy& proxy);
-  bool Touchable(const Proxy& a, const Proxy& b) const;
+  bool Touchable(uint32_t a, uint32_t b) const;
   static uint64_t PairKey(const Collider& a, const Collider& b);
   void FindNewContacts(uint32_t index);
   void ConsiderPair(uint32_t index, uint32_t otherIndex);
@@ -195,6 +206,7 @@ class PhysicsWorld {
 
   std::vector<Proxy> proxies_;
   std::vector<Edits> edits_;  // by proxy index
+  std::vector<Broad> broad_;  // by proxy index
   // Short lists of proxy indices, so a step touches only what changed.
   std::vector<Transform*> noted_;        // transforms taken from Transform::TakeNoted
   std::vector<uint32_t> refreshQueue_;   // shapes to bring up to date, in index order
