@@ -385,10 +385,11 @@ void PhysicsWorld::Sync(bool step) {
     const size_t count = edits_.size();
     for (size_t i = 0; i < count; ++i) {
       if (i + kAhead < count) {
-        const char* next = reinterpret_cast<const char*>(edits_[i + kAhead].collider);
-        if (next) {
-          __builtin_prefetch(next);
-          __builtin_prefetch(next + 64);
+        // The fields read below, wherever the object starts in its line.
+        if (const Collider* next = edits_[i + kAhead].collider) {
+          const char* fields = reinterpret_cast<const char*>(&next->isTrigger);
+          __builtin_prefetch(fields);
+          __builtin_prefetch(fields + 32);
         }
       }
       const Edits& e = edits_[i];
