@@ -84,7 +84,7 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   MarkChanged(index);
   // Its shape and flags are unknown until the next look: the transform goes
   // on the noted list, and the shape is built from whatever fields are set by then.
-  t.NoteWatchers();
+  t.NoteWatchers(Transform::kNotePlace | Transform::kNoteObject);
   Transform::NoteChange();
 }
 
@@ -326,14 +326,16 @@ void PhysicsWorld::RebuildBounds() {
 void PhysicsWorld::TakeNoted() {
   // Colliders only ever join the main world, so only it watches transforms.
   if (this != &Main()) return;
-  Transform::TakeNoted(noted_);
-  for (Transform* t : noted_) {
+  Transform::TakeNoted(noted_, notedWhat_);
+  for (size_t n = 0; n < noted_.size(); ++n) {
+    const Transform* t = noted_[n];
+    const uint8_t what = notedWhat_[n];
     for (int32_t i = t->watchHead(); i >= 0; i = proxies_[i].nextOnTransform) {
       const uint32_t index = static_cast<uint32_t>(i);
-      QueueRefresh(index);
-      // Its object may have changed too (layer, activity, a destroy request):
-      // a step reads its flags again, even after a query took the change.
-      QueueFlags(index);
+      if (what & Transform::kNotePlace) QueueRefresh(index);
+      // Its object changed (layer, activity, a destroy request): a step reads
+      // its flags again, even after a query took the change.
+      if (what & Transform::kNoteObject) QueueFlags(index);
     }
   }
   noted_.clear();
@@ -351,6 +353,8 @@ void PhysicsWorld::RefreshQueued() {
       MarkChanged(index);
       GrowBounds(p.shape.bounds);
     }
+    // Other parents may bring another rigid body.
+    if (p.bodyEpoch == 0) QueueFlags(index);
     // A stale matrix left stale would never report its next change.
     if (!p.transform->worldMatrixCurrent()) p.transform->localToWorldMatrix();
     if (p.chainDepth == kChainTooDeep && !p.listedDeep) {

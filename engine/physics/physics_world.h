@@ -209,6 +209,7 @@ class PhysicsWorld {
   std::vector<Broad> broad_;  // by proxy index
   // Short lists of proxy indices, so a step touches only what changed.
   std::vector<Transform*> noted_;        // transforms taken from Transform::TakeNoted
+  std::vector<uint8_t> notedWhat_;       // and what changed of each
   std::vector<uint32_t> refreshQueue_;   // shapes to bring up to date, in index order
   std::vector<uint32_t> flagsDue_;       // contact flags to read again at the next step
   std::vector<uint32_t> changedList_;    // proxies with `changed` set

@@ -15,18 +15,19 @@ std::vector<Transform*>& Transform::Noted() {
 }
 
 Transform::~Transform() {
-  if (watchNoted_) std::erase(Noted(), this);
+  if (watchNotes_) std::erase(Noted(), this);
 }
 
-void Transform::Note() {
-  watchNoted_ = true;
-  Noted().push_back(this);
-}
+void Transform::Note() { Noted().push_back(this); }
 
-void Transform::TakeNoted(std::vector<Transform*>& out) {
+void Transform::TakeNoted(std::vector<Transform*>& out, std::vector<uint8_t>& what) {
   out.clear();
   out.swap(Noted());
-  for (Transform* t : out) t->watchNoted_ = false;
+  what.clear();
+  for (Transform* t : out) {
+    what.push_back(t->watchNotes_);
+    t->watchNotes_ = 0;
+  }
 }
 
 Transform* Transform::parent() const {
@@ -118,7 +119,7 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::MarkWorldDirty() {
   worldDirty_ = true;
-  NoteWatchers();
+  NoteWatchers(kNotePlace);
   // A clean transform has clean ancestors, so a change above one that has
   // been computed always reaches it here.
   ++worldStamp_;

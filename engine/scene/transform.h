@@ -103,14 +103,18 @@ class Transform {
   // layer, activity or destroy request, a component enabled or disabled. A
   // noted transform waits in one list until the watcher takes it, so the
   // watcher looks only at what changed instead of at everything it holds.
+  // What changed: the world placement, or something of the object itself.
+  static constexpr uint8_t kNotePlace = 1, kNoteObject = 2;
   int32_t watchHead() const { return watchHead_; }
   void SetWatchHead(int32_t head) { watchHead_ = head; }
-  void NoteWatchers() {
-    if (watchHead_ >= 0 && !watchNoted_) Note();
+  void NoteWatchers(uint8_t what = kNoteObject) {
+    if (watchHead_ < 0) return;
+    if (!watchNotes_) Note();
+    watchNotes_ |= what;
   }
   // Moves the noted transforms into `out` (their storage swapped, so neither
-  // list allocates once grown) and clears their marks.
-  static void TakeNoted(std::vector<Transform*>& out);
+  // list allocates once grown), what changed of each into `what`, and clears their marks.
+  static void TakeNoted(std::vector<Transform*>& out, std::vector<uint8_t>& what);
 
  private:
   friend class GameObject;
@@ -134,7 +138,7 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
-  bool watchNoted_ = false;
+  uint8_t watchNotes_ = 0;
   int32_t watchHead_ = -1;
 };
 
