@@ -76,10 +76,10 @@ class PhysicsWorld {
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                uint32_t layerMask = Layers::kDefaultRaycastMask, QueryTriggers triggers = QueryTriggers::Collide);
 
-  // Queries first bring every collider up to date with its transform, so they
-  // see what moved since the last step; that sync is most of a query's cost
-  // (about 25 ns per collider). With auto-sync off, queries see the world as
-  // of the last step or the last SyncTransforms().
+  // Queries first bring the colliders whose transforms changed up to date, so
+  // they see what moved since the last step. Edits of a collider's own fields
+  // (center, size, radius, isTrigger) are read by the next step. With auto-sync
+  // off, queries see the world as of the last step or the last SyncTransforms().
   void SetAutoSyncTransforms(bool on) { autoSyncTransforms_ = on; }
   bool autoSyncTransforms() const { return autoSyncTransforms_; }
   void SyncTransforms() { Sync(false); }
