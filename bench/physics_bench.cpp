@@ -1,7 +1,10 @@
 // Physics costs the game pays every fixed step: trigger detection over a
-// strip of 1,000 static tiles with 100 movers, and the 16-hit column ray.
+// strip of 1,000 static tiles with 100 movers, a step over a few thousand
+// static tiles with the caches emptied between steps (as a rendered frame
+// leaves them), and the 16-hit column ray.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -66,6 +69,50 @@ void BM_TriggerStep(benchmark::State& state) {
   state.counters["contacts"] = static_cast<double>(PhysicsWorld::Main().contactCount());
 }
 BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A step over `range(0)` static trigger tiles and 20 movers, after a frame's
+// worth of other memory traffic (arg 1) or with warm caches (arg 0). The world
+// should pay for the movers, not for the tiles nothing touched.
+void BM_StaticStep(benchmark::State& state) {
+  Scene scene;
+  PhysicsWorld::Main().Reset();
+  const int tiles = static_cast<int>(state.range(0));
+  GameObject* map = GameObject::Create(scene, "map");
+  for (int i = 0; i < tiles; ++i) {
+    GameObject* tile = GameObject::Create(scene, "tile", &map->transform());
+    tile->transform().SetLocalPosition({float(i % 40), 0, float(i / 40)});
+    tile->AddComponent<BoxCollider>()->isTrigger = true;
+  }
+  std::vector<GameObject*> movers;
+  for (int i = 0; i < 20; ++i) {
+    GameObject* mover = GameObject::Create(scene, "mover");
+    mover->transform().SetPosition({float(i * 2), 0.6f, 5});
+    mover->AddComponent<BoxCollider>()->size = Vec3(0.8f);
+    movers.push_back(mover);
+  }
+  PhysicsWorld::Main().Step();
+  const bool cold = state.range(1) != 0;
+  // Larger than the last-level cache, so every line the step reads comes from memory.
+  std::vector<char> other(cold ? 64u << 20 : 0);
+  float phase = 0;
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
+      benchmark::ClobberMemory();
+      state.ResumeTiming();
+    }
+    phase += 0.05f;
+    for (size_t i = 0; i < movers.size(); ++i) {
+      movers[i]->transform().SetPosition({float(i * 2) + std::sin(phase), 0.6f, 5});
+    }
+    PhysicsWorld::Main().Step();
+  }
+  state.counters["proxies"] = static_cast<double>(PhysicsWorld::Main().colliderCount());
+  scene.Clear();
+  PhysicsWorld::Main().Step();
+}
+BENCHMARK(BM_StaticStep)->Args({3000, 1})->Args({3000, 0})->Unit(benchmark::kMicrosecond);
 
 // The game's column query: from under the map straight up, 10 long, 16 hits.
 void BM_ColumnRay(benchmark::State& state) {

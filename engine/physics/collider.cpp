@@ -26,18 +26,8 @@ WorldShape BoxCollider::ComputeWorldShape() const {
   return WorldShape::Box(transform().localToWorldMatrix(), center, size);
 }
 
-void BoxCollider::ShapeParameters(float out[6]) const {
-  out[0] = center.x, out[1] = center.y, out[2] = center.z;
-  out[3] = size.x, out[4] = size.y, out[5] = size.z;
-}
-
 WorldShape SphereCollider::ComputeWorldShape() const {
   return WorldShape::Sphere(transform().localToWorldMatrix(), center, radius);
-}
-
-void SphereCollider::ShapeParameters(float out[6]) const {
-  out[0] = center.x, out[1] = center.y, out[2] = center.z;
-  out[3] = radius, out[4] = 0, out[5] = 0;
 }
 
 }  // namespace engine

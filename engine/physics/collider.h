@@ -33,33 +33,43 @@ class Collider : public Component {
 
  protected:
   friend class PhysicsWorld;
-  // Local shape numbers the world compares to notice edits (center, size or radius).
-  virtual void ShapeParameters(float out[6]) const = 0;
+  explicit Collider(WorldShape::Kind kind) : kind_(kind) {}
+  // Local shape numbers the world compares to notice edits (center, size or
+  // radius). Not virtual: every step reads them for every collider, and the
+  // fields sit next to each other while the class table may be out of the caches.
+  void ShapeParameters(float out[6]) const;
 
  private:
+  WorldShape::Kind kind_;
   int proxy_ = -1;  // slot in the world while registered
 };
 
 // A box of `size` around `center`, both local. Triggers use an oriented box test.
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(WorldShape::Kind::Box) {}
   Vec3 size{1, 1, 1};
   WorldShape ComputeWorldShape() const override;
   std::string TypeName() const override { return "BoxCollider"; }
-
- protected:
-  void ShapeParameters(float out[6]) const override;
 };
 
 // A sphere of `radius` around `center`; the largest axis of the lossy scale scales it.
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(WorldShape::Kind::Sphere) {}
   float radius = 0.5f;
   WorldShape ComputeWorldShape() const override;
   std::string TypeName() const override { return "SphereCollider"; }
-
- protected:
-  void ShapeParameters(float out[6]) const override;
 };
+
+inline void Collider::ShapeParameters(float out[6]) const {
+  out[0] = center.x, out[1] = center.y, out[2] = center.z;
+  if (kind_ == WorldShape::Kind::Box) {
+    const Vec3& size = static_cast<const BoxCollider*>(this)->size;
+    out[3] = size.x, out[4] = size.y, out[5] = size.z;
+  } else {
+    out[3] = static_cast<const SphereCollider*>(this)->radius, out[4] = 0, out[5] = 0;
+  }
+}
 
 }  // namespace engine

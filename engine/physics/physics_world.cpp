@@ -61,17 +61,30 @@ void PhysicsWorld::AddCollider(Collider* collider) {
     index = freeProxies_.back();
     freeProxies_.pop_back();
     proxies_[index] = Proxy{};
+    edits_[index] = Edits{};
+    broad_[index] = Broad{};
   } else {
     index = static_cast<uint32_t>(proxies_.size());
     proxies_.emplace_back();
+    edits_.emplace_back();
+    broad_.emplace_back();
   }
   Proxy& p = proxies_[index];
+  Transform& t = collider->transform();
   p.collider = collider;
   p.owner = collider->gameObject();
-  p.transform = &collider->transform();
+  p.transform = &t;
+  p.changed = false;
+  edits_[index].collider = collider;
+  broad_[index].owner = p.owner;
   collider->proxy_ = static_cast<int>(index);
   ++colliderCount_;
-  // Its shape is unknown until the next refresh: make the next query refresh.
+  p.nextOnTransform = t.watchHead();
+  t.SetWatchHead(static_cast<int32_t>(index));
+  MarkChanged(index);
+  // Its shape and flags are unknown until the next look: the transform goes
+  // on the noted list, and the shape is built from whatever fields are set by then.
+  t.NoteWatchers(Transform::kNotePlace | Transform::kNoteObject);
   Transform::NoteChange();
 }
 
@@ -80,7 +93,27 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
   assert(index >= 0 && static_cast<size_t>(index) < proxies_.size() && proxies_[index].collider == collider);
   Proxy& p = proxies_[index];
   if (p.inGrid) grid_.Remove(static_cast<uint32_t>(index), p.cells);
+  // Off its transform's list of watchers. The transform outlives its
+  // components (they go first when an object is destroyed).
+  Transform* t = p.transform;
+  if (t->watchHead() == index) {
+    t->SetWatchHead(p.nextOnTransform);
+  } else {
+    for (int32_t i = t->watchHead(); i >= 0; i = proxies_[i].nextOnTransform) {
+      if (proxies_[i].nextOnTransform == index) {
+        proxies_[i].nextOnTransform = p.nextOnTransform;
+        break;
+      }
+    }
+  }
+  const uint32_t slot = static_cast<uint32_t>(index);
+  if (p.listedBody) std::erase(bodyProxies_, slot);
+  if (p.listedDeep) std::erase(deepProxies_, slot);
+  // Left in the other short lists: a free slot there is skipped, and one
+  // taken again is only looked at once more.
   p = Proxy{};
+  edits_[index] = Edits{};
+  broad_[index] = Broad{};
   p.collider = nullptr;
   freeProxies_.push_back(static_cast<uint32_t>(index));
   collider->proxy_ = -1;
@@ -148,21 +181,23 @@ bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
 // Proxies
 
 bool PhysicsWorld::RefreshShape(Proxy& p) {
+  ++shapeChecks_;
   Collider* c = p.collider;
   const Transform* t = p.transform;
   float parameters[6];
   c->ShapeParameters(parameters);
+  float* const cachedParameters = edits_[static_cast<size_t>(c->proxy_)].parameters;
   // Nothing above it changed since the shape was built: the transforms
   // themselves need not be read (in a window they are out of the caches).
   if (p.shapeValid && p.chainDepth >= 0 && p.worldStamp == t->worldStamp() &&
-      SameParameters(parameters, p.parameters)) {
+      SameParameters(parameters, cachedParameters)) {
     return false;
   }
 
   // Unchanged local values all the way up the chain mean an unchanged world
   // shape; comparing them is far cheaper than rebuilding the matrix. The
   // transforms themselves being the same means the same parents (and body).
-  bool valuesSame = p.shapeValid && p.chainDepth >= 0 && SameParameters(parameters, p.parameters);
+  bool valuesSame = p.shapeValid && p.chainDepth >= 0 && SameParameters(parameters, cachedParameters);
   bool structureSame = p.chainDepth != kChainNotCached;
   int depth = 0;
   const Transform* level = t;
@@ -190,7 +225,7 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
     p.chain[depth] = {level, level->localPosition(), level->localRotation(), level->localScale()};
   }
   p.chainDepth = level ? kChainTooDeep : depth;  // too deep: recompute every time
-  std::copy(parameters, parameters + 6, p.parameters);
+  std::copy(parameters, parameters + 6, cachedParameters);
   // A new parent may bring another rigid body.
   if (!structureSame) p.bodyEpoch = 0;
 
@@ -208,6 +243,9 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
   }
   p.cells = range;
   p.inGrid = true;
+  Broad& broad = broad_[index];
+  broad.bounds = p.shape.bounds;
+  broad.live = true;
   return true;
 }
 
@@ -227,47 +265,186 @@ void PhysicsWorld::RefreshFlags(Proxy& p) {
   const bool participates = go && !go->destroyRequested() && c->isActiveAndEnabled() &&
                             (!body || body->detectCollisions);
   const int layer = go ? go->layer() : 0;
-  if (participates != p.participates || layer != p.layer || c->isTrigger != p.trigger) p.changed = true;
+  const uint32_t index = static_cast<uint32_t>(c->proxy_);
+  if (participates != p.participates || layer != p.layer || c->isTrigger != p.trigger) MarkChanged(index);
   p.participates = participates;
   p.layer = layer;
   p.trigger = c->isTrigger;
+  Broad& broad = broad_[index];
+  broad.participates = participates;
+  broad.layer = layer;
+  broad.trigger = c->isTrigger;
+  broad.stepBody = body;
+  edits_[index].trigger = c->isTrigger;
+  if (body && !p.listedBody) {
+    p.listedBody = true;
+    bodyProxies_.push_back(index);
+  }
 }
 
-void PhysicsWorld::RefreshAll(bool flags) {
-  // The occupied-world bounds only grow here (cheap, and only for what moved);
-  // they are rebuilt from scratch now and then so they shrink as the map moves on.
-  const bool rebuildBounds = !worldBoundsValid_ || boundsRebuildDue_;
-  bool haveBounds = !rebuildBounds;
-  // Mostly nothing moved, and the loop only reads each collider and its
-  // transform, which in a window are out of the caches after the renderer's
-  // frame: asking for them a few proxies ahead overlaps those loads.
-  constexpr size_t kAhead = 4;
-  for (size_t i = 0; i < proxies_.size(); ++i) {
-    if (i + kAhead < proxies_.size()) {
-      const Proxy& next = proxies_[i + kAhead];
-      __builtin_prefetch(next.collider);
-      __builtin_prefetch(next.transform);
-    }
-    Proxy& p = proxies_[i];
-    if (!p.collider) continue;
-    const bool moved = RefreshShape(p);
-    if (moved) p.changed = true;
-    if (flags) RefreshFlags(p);
-    if (!moved && !rebuildBounds) continue;
-    if (!haveBounds) {
-      worldBounds_ = p.shape.bounds;
-      haveBounds = true;
-    } else {
-      worldBounds_.min = glm::min(worldBounds_.min, p.shape.bounds.min);
-      worldBounds_.max = glm::max(worldBounds_.max, p.shape.bounds.max);
+void PhysicsWorld::MarkChanged(uint32_t index) {
+  Proxy& p = proxies_[index];
+  p.changed = true;
+  if (!p.listedChanged) {
+    p.listedChanged = true;
+    changedList_.push_back(index);
+  }
+}
+
+void PhysicsWorld::QueueRefresh(uint32_t index) {
+  Proxy& p = proxies_[index];
+  if (!p.collider || p.listedRefresh) return;
+  p.listedRefresh = true;
+  refreshQueue_.push_back(index);
+}
+
+void PhysicsWorld::QueueFlags(uint32_t index) {
+  Proxy& p = proxies_[index];
+  if (!p.collider || p.flagsDue) return;
+  p.flagsDue = true;
+  flagsDue_.push_back(index);
+}
+
+void PhysicsWorld::GrowBounds(const Bounds& bounds) {
+  if (!worldBoundsValid_) {
+    worldBounds_ = bounds;
+    worldBoundsValid_ = true;
+  } else {
+    worldBounds_.min = glm::min(worldBounds_.min, bounds.min);
+    worldBounds_.max = glm::max(worldBounds_.max, bounds.max);
+  }
+}
+
+void PhysicsWorld::RebuildBounds() {
+  worldBoundsValid_ = false;
+  for (const Proxy& p : proxies_) {
+    if (p.collider && p.shapeValid) GrowBounds(p.shape.bounds);
+  }
+  boundsRebuildDue_ = false;
+}
+
+void PhysicsWorld::TakeNoted() {
+  // Colliders only ever join the main world, so only it watches transforms.
+  if (this != &Main()) return;
+  Transform::TakeNoted(noted_, notedWhat_);
+  for (size_t n = 0; n < noted_.size(); ++n) {
+    const Transform* t = noted_[n];
+    const uint8_t what = notedWhat_[n];
+    for (int32_t i = t->watchHead(); i >= 0; i = proxies_[i].nextOnTransform) {
+      const uint32_t index = static_cast<uint32_t>(i);
+      if (what & Transform::kNotePlace) QueueRefresh(index);
+      // Its object changed (layer, activity, a destroy request): a step reads
+      // its flags again, even after a query took the change.
+      if (what & Transform::kNoteObject) QueueFlags(index);
     }
   }
-  worldBoundsValid_ = haveBounds;
-  if (rebuildBounds) boundsRebuildDue_ = false;
+  noted_.clear();
 }
 
-bool PhysicsWorld::Touchable(const Proxy& a, const Proxy& b) const {
-  if (!a.participates || !b.participates || a.collider == b.collider) return false;
+void PhysicsWorld::RefreshQueued() {
+  // In index order, as a walk over every proxy would: the grid's buckets keep
+  // the order proxies enter them, and contacts are found in bucket order.
+  std::sort(refreshQueue_.begin(), refreshQueue_.end());
+  for (uint32_t index : refreshQueue_) {
+    Proxy& p = proxies_[index];
+    p.listedRefresh = false;
+    if (!p.collider) continue;
+    if (RefreshShape(p)) {
+      MarkChanged(index);
+      GrowBounds(p.shape.bounds);
+    }
+    // Other parents may bring another rigid body.
+    if (p.bodyEpoch == 0) QueueFlags(index);
+    // A stale matrix left stale would never report its next change.
+    if (!p.transform->worldMatrixCurrent()) p.transform->localToWorldMatrix();
+    if (p.chainDepth == kChainTooDeep && !p.listedDeep) {
+      p.listedDeep = true;
+      deepProxies_.push_back(index);
+    }
+  }
+  refreshQueue_.clear();
+}
+
+void PhysicsWorld::Sync(bool step) {
+  TakeNoted();
+  const bool anyChange = Transform::changeCount() != syncedChangeCount_;
+  if (step || anyChange) {
+    // Chains too deep for the cache are compared in full every time.
+    size_t kept = 0;
+    for (uint32_t index : deepProxies_) {
+      Proxy& p = proxies_[index];
+      if (!p.collider || p.chainDepth != kChainTooDeep) {
+        p.listedDeep = false;
+        continue;
+      }
+      deepProxies_[kept++] = index;
+      QueueRefresh(index);
+    }
+    deepProxies_.resize(kept);
+  }
+  if (step) {
+    // A collider's numbers are plain fields: compare them for every proxy,
+    // from the side-by-side copies, asking for each collider a few ahead.
+    constexpr size_t kAhead = 8;
+    const size_t count = edits_.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) {
+        // The fields read below, wherever the object starts in its line.
+        if (const Collider* next = edits_[i + kAhead].collider) {
+          const char* fields = reinterpret_cast<const char*>(&next->isTrigger);
+          __builtin_prefetch(fields);
+          __builtin_prefetch(fields + 32);
+        }
+      }
+      const Edits& e = edits_[i];
+      if (!e.collider) continue;
+      float parameters[6];
+      e.collider->ShapeParameters(parameters);
+      const uint32_t index = static_cast<uint32_t>(i);
+      if (!SameParameters(parameters, e.parameters)) QueueRefresh(index);
+      if (e.collider->isTrigger != e.trigger) QueueFlags(index);
+    }
+  }
+  RefreshQueued();
+  if (boundsRebuildDue_) RebuildBounds();
+  syncedChangeCount_ = Transform::changeCount();
+  if (!step) return;
+
+  if (flagsEpoch_ != bodyEpoch_) {
+    // A body came or went: any proxy may have another one now.
+    for (Proxy& p : proxies_) {
+      p.flagsDue = false;
+      if (p.collider) RefreshFlags(p);
+    }
+    flagsDue_.clear();
+    flagsEpoch_ = bodyEpoch_;
+  } else {
+    for (uint32_t index : flagsDue_) {
+      Proxy& p = proxies_[index];
+      p.flagsDue = false;
+      if (p.collider) RefreshFlags(p);
+    }
+    flagsDue_.clear();
+  }
+  // Whether a body detects collisions is a plain field, so those few are read every step.
+  size_t kept = 0;
+  for (uint32_t index : bodyProxies_) {
+    Proxy& p = proxies_[index];
+    if (!p.collider || !p.listedBody) continue;
+    RefreshFlags(p);
+    if (!p.stepBody) {
+      p.listedBody = false;
+      continue;
+    }
+    bodyProxies_[kept++] = index;
+  }
+  bodyProxies_.resize(kept);
+}
+
+bool PhysicsWorld::Touchable(uint32_t ia, uint32_t ib) const {
+  const Broad& a = broad_[ia];
+  const Broad& b = broad_[ib];
+  if (!a.participates || !b.participates || ia == ib) return false;
   if (!a.trigger && !b.trigger) return false;
   if ((layerMasks_[a.layer & 31] & (1u << (b.layer & 31))) == 0) return false;
   // Parts of one object, or of one body, never touch each other.
@@ -295,10 +472,11 @@ void PhysicsWorld::Step(float dt) {
   // Bodies first, so contacts see where they ended up.
   for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->Integrate(dt, gravity_);
 
-  RefreshAll(true);
-  syncedChangeCount_ = Transform::changeCount();
+  Sync(true);
   if (matrixChanged_) {
-    for (Proxy& p : proxies_) p.changed = true;
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+      if (proxies_[i].collider) MarkChanged(i);
+    }
     matrixChanged_ = false;
   }
 
@@ -319,7 +497,7 @@ void PhysicsWorld::Step(float dt) {
       } else {
         const Proxy& pa = proxies_[a->proxy_];
         const Proxy& pb = proxies_[b->proxy_];
-        if (!Touchable(pa, pb)) exit = true;
+        if (!Touchable(static_cast<uint32_t>(a->proxy_), static_cast<uint32_t>(b->proxy_))) exit = true;
         else if (!pa.changed && !pb.changed) keep = true;
         else keep = collision::Overlap(pa.shape, pb.shape), exit = !keep;
       }
@@ -340,11 +518,18 @@ void PhysicsWorld::Step(float dt) {
   }
 
   // Contacts that began: only a proxy that moved or changed can start one.
-  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+  // In index order, as a walk over every proxy would find them.
+  std::sort(changedList_.begin(), changedList_.end());
+  changedList_.erase(std::unique(changedList_.begin(), changedList_.end()), changedList_.end());
+  for (uint32_t i : changedList_) {
     const Proxy& p = proxies_[i];
     if (p.collider && p.changed && p.participates) FindNewContacts(i);
   }
-  for (Proxy& p : proxies_) p.changed = false;
+  for (uint32_t i : changedList_) {
+    proxies_[i].changed = false;
+    proxies_[i].listedChanged = false;
+  }
+  changedList_.clear();
 
   // Callbacks last: they may move, disable, destroy or add colliders, which
   // the next step (or query) picks up.
@@ -362,14 +547,14 @@ void PhysicsWorld::Step(float dt) {
 
 void PhysicsWorld::FindNewContacts(uint32_t index) {
   if (++queryStamp_ == 0) {
-    for (Proxy& p : proxies_) p.queryStamp = 0;
+    for (Broad& b : broad_) b.queryStamp = 0;
     queryStamp_ = 1;
   }
   const uint32_t stamp = queryStamp_;
-  proxies_[index].queryStamp = stamp;
+  broad_[index].queryStamp = stamp;
   const BroadPhaseGrid::CellRange r = proxies_[index].cells;
   auto consider = [&](uint32_t other) {
-    Proxy& q = proxies_[other];
+    Broad& q = broad_[other];
     if (q.queryStamp == stamp) return;
     q.queryStamp = stamp;
     ConsiderPair(index, other);
@@ -391,10 +576,10 @@ void PhysicsWorld::FindNewContacts(uint32_t index) {
 }
 
 void PhysicsWorld::ConsiderPair(uint32_t index, uint32_t otherIndex) {
+  if (!broad_[otherIndex].live || !broad_[index].bounds.Intersects(broad_[otherIndex].bounds)) return;
+  if (!Touchable(index, otherIndex)) return;
   const Proxy& a = proxies_[index];
   const Proxy& b = proxies_[otherIndex];
-  if (!b.collider || !b.shapeValid || !a.shape.bounds.Intersects(b.shape.bounds)) return;
-  if (!Touchable(a, b)) return;
   const uint64_t key = PairKey(*a.collider, *b.collider);
   const auto slot = std::lower_bound(contactKeys_.begin(), contactKeys_.end(), key);
   if (slot != contactKeys_.end() && *slot == key) return;
@@ -459,14 +644,14 @@ bool PhysicsWorld::ProxyPassesQuery(Proxy& p, uint32_t layerMask, QueryTriggers 
 template <class Visit>
 void PhysicsWorld::WalkRay(const Vec3& origin, const Vec3& dir, float maxDistance, Visit&& visit) {
   if (++queryStamp_ == 0) {
-    for (Proxy& p : proxies_) p.queryStamp = 0;
+    for (Broad& b : broad_) b.queryStamp = 0;
     queryStamp_ = 1;
   }
   const uint32_t stamp = queryStamp_;
   auto consider = [&](uint32_t index) {
-    Proxy& p = proxies_[index];
-    if (p.queryStamp == stamp) return;
-    p.queryStamp = stamp;
+    Broad& b = broad_[index];
+    if (b.queryStamp == stamp) return;
+    b.queryStamp = stamp;
     visit(index);
   };
   for (uint32_t j : grid_.oversized()) consider(j);
@@ -566,10 +751,7 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
   const Vec3 dir = direction / length;
   // Colliders may have moved since the last step; queries see them where they are now.
   // Only when some transform changed since the last look: many queries a frame stay cheap.
-  if (autoSyncTransforms_ && Transform::changeCount() != syncedChangeCount_) {
-    RefreshAll(false);
-    syncedChangeCount_ = Transform::changeCount();
-  }
+  if (autoSyncTransforms_ && Transform::changeCount() != syncedChangeCount_) Sync(false);
 
   HitCollector collector{origin, dir, maxDistance, hits, capacity};
   struct Visitor {

@@ -76,13 +76,13 @@ class PhysicsWorld {
   bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                uint32_t layerMask = Layers::kDefaultRaycastMask, QueryTriggers triggers = QueryTriggers::Collide);
 
-  // Queries first bring every collider up to date with its transform, so they
-  // see what moved since the last step; that sync is most of a query's cost
-  // (about 25 ns per collider). With auto-sync off, queries see the world as
-  // of the last step or the last SyncTransforms().
+  // Queries first bring the colliders whose transforms changed up to date, so
+  // they see what moved since the last step. Edits of a collider's own fields
+  // (center, size, radius, isTrigger) are read by the next step. With auto-sync
+  // off, queries see the world as of the last step or the last SyncTransforms().
   void SetAutoSyncTransforms(bool on) { autoSyncTransforms_ = on; }
   bool autoSyncTransforms() const { return autoSyncTransforms_; }
-  void SyncTransforms() { RefreshAll(false); }
+  void SyncTransforms() { Sync(false); }
 
   // Inspection (tests, debug overlays).
   size_t colliderCount() const { return colliderCount_; }
@@ -90,6 +90,8 @@ class PhysicsWorld {
   size_t contactCount() const { return contacts_.size(); }
   bool InContact(const Collider& a, const Collider& b) const;
   size_t gridCellCount() const { return grid_.cellCount(); }
+  // How many times a proxy's shape was looked at, since the world was made.
+  uint64_t shapeChecks() const { return shapeChecks_; }
 
   // Forgets contacts and restores default gravity, layer matrix and auto-sync; registered
   // colliders and bodies stay (they belong to live objects). For tests.
@@ -113,27 +115,50 @@ class PhysicsWorld {
     Vec3 scale{1};
   };
   struct Proxy {
-    // Read on every sync, kept together at the front.
     Collider* collider = nullptr;  // null: free slot
-    const Transform* transform = nullptr;
+    Transform* transform = nullptr;
     int chainDepth = kChainNotCached;  // levels cached, or kChainTooDeep
     uint32_t worldStamp = 0;           // the transform's, when the shape was last found current
     bool shapeValid = false;
     bool changed = true;        // moved, edited or (re)joined since the last step
     bool participates = false;  // may take part in contacts this step
     bool trigger = false;
-    float parameters[6] = {};
+    // Which of the world's short lists hold this proxy.
+    bool listedChanged = false;
+    bool listedRefresh = false;
+    bool flagsDue = false;
+    bool listedBody = false;
+    bool listedDeep = false;
+    int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
     ChainLevel chain[kChainCacheDepth];
     // Refreshed at the start of each step; valid until its callbacks run.
     GameObject* owner = nullptr;
     Rigidbody* stepBody = nullptr;
     int layer = 0;
-    uint32_t queryStamp = 0;
     bool inGrid = false;
     BroadPhaseGrid::CellRange cells;
     WorldShape shape;
     Ref<Rigidbody> body;
     uint32_t bodyEpoch = 0;
+  };
+  // What a pair or ray test reads first, side by side for every proxy: most
+  // candidates are turned down on these alone, without reading the proxy.
+  struct Broad {
+    Bounds bounds;
+    GameObject* owner = nullptr;
+    Rigidbody* stepBody = nullptr;
+    uint32_t queryStamp = 0;
+    int layer = 0;
+    bool live = false;  // a collider with a shape
+    bool participates = false;
+    bool trigger = false;
+  };
+  // What every step reads of every proxy, side by side: the collider's own
+  // numbers, which are plain fields and so cannot report their edits.
+  struct Edits {
+    Collider* collider = nullptr;
+    float parameters[6] = {};
+    bool trigger = false;
   };
   struct Contact {
     Ref<Collider> a;
@@ -152,11 +177,20 @@ class PhysicsWorld {
 
   // Brings a proxy's shape and grid cells up to date; true when it moved.
   bool RefreshShape(Proxy& proxy);
-  // Shapes of every proxy; with `flags`, also what a contact needs (steps only).
-  void RefreshAll(bool flags);
+  // Brings up to date what changed since the last look: the proxies whose
+  // transforms or objects reported a change, and with `step` also edited
+  // collider fields and what a contact needs. Only those are read.
+  void Sync(bool step);
+  void TakeNoted();
+  void QueueRefresh(uint32_t index);
+  void RefreshQueued();
+  void QueueFlags(uint32_t index);
+  void MarkChanged(uint32_t index);
+  void GrowBounds(const Bounds& bounds);
+  void RebuildBounds();
   void RefreshFlags(Proxy& proxy);
   Rigidbody* BodyOf(Proxy& proxy);
-  bool Touchable(const Proxy& a, const Proxy& b) const;
+  bool Touchable(uint32_t a, uint32_t b) const;
   static uint64_t PairKey(const Collider& a, const Collider& b);
   void FindNewContacts(uint32_t index);
   void ConsiderPair(uint32_t index, uint32_t otherIndex);
@@ -171,6 +205,18 @@ class PhysicsWorld {
   bool matrixChanged_ = false;
 
   std::vector<Proxy> proxies_;
+  std::vector<Edits> edits_;  // by proxy index
+  std::vector<Broad> broad_;  // by proxy index
+  // Short lists of proxy indices, so a step touches only what changed.
+  std::vector<Transform*> noted_;        // transforms taken from Transform::TakeNoted
+  std::vector<uint8_t> notedWhat_;       // and what changed of each
+  std::vector<uint32_t> refreshQueue_;   // shapes to bring up to date, in index order
+  std::vector<uint32_t> flagsDue_;       // contact flags to read again at the next step
+  std::vector<uint32_t> changedList_;    // proxies with `changed` set
+  std::vector<uint32_t> bodyProxies_;    // proxies on a rigid body: its detectCollisions is a plain field
+  std::vector<uint32_t> deepProxies_;    // chains too deep to cache: looked at on every sync
+  uint64_t shapeChecks_ = 0;
+  uint32_t flagsEpoch_ = 0;              // bodyEpoch_ when every proxy's flags were last read
   std::vector<uint32_t> freeProxies_;
   size_t colliderCount_ = 0;
   BroadPhaseGrid grid_;

@@ -16,7 +16,9 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  if (!gameObject_ || destroyRequested()) return;
+  if (!gameObject_) return;
+  gameObject_->transform().NoteWatchers();
+  if (destroyRequested()) return;
   Scene* scene = gameObject_->scene();
   if (enabled) {
     if (gameObject_->activeInHierarchy() && awoken_) scene->CallEnable(this);

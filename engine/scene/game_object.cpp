@@ -46,6 +46,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  transform_.NoteWatchers();
   // Callbacks may add components; iterate by index over a stable snapshot size.
   const size_t count = components_.size();
   for (size_t i = 0; i < count && i < components_.size(); ++i) {
@@ -72,7 +73,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 }
 
 void GameObject::SetLayerRecursively(int layer) {
-  layer_ = layer;
+  SetLayer(layer);
   for (GameObject* child : children_) child->SetLayerRecursively(layer);
 }
 

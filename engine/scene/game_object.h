@@ -36,7 +36,10 @@ class GameObject : public Object {
   bool KeepsRoutinesAlive() const override { return activeInHierarchy_ && !destroyRequested(); }
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    layer_ = layer;
+    transform_.NoteWatchers();
+  }
   void SetLayerRecursively(int layer);
 
   // Survives LoadScene (applies to the root of this object's tree).

@@ -236,10 +236,13 @@ void Scene::Destroy(Object* object, float delaySeconds) {
     for (size_t i = subtree.begin(); i < objectScratch_.size(); ++i) {
       GameObject* o = objectScratch_[i];
       o->MarkDestroyRequested();
+      o->transform_.NoteWatchers();
       for (GameObject* child : o->children_) objectScratch_.push_back(child);
     }
   } else {
-    static_cast<Component*>(object)->MarkDestroyRequested();
+    auto* component = static_cast<Component*>(object);
+    component->MarkDestroyRequested();
+    if (component->gameObject_) component->gameObject_->transform_.NoteWatchers();
     assert(dynamic_cast<Component*>(object) && "only scene objects and components can be destroyed");
   }
   destroyQueue_.push_back(Ref<Object>(object));

@@ -8,6 +8,28 @@
 
 namespace engine {
 
+std::vector<Transform*>& Transform::Noted() {
+  // Never destroyed: transforms of objects torn down at exit may still leave it.
+  static auto* noted = new std::vector<Transform*>();
+  return *noted;
+}
+
+Transform::~Transform() {
+  if (watchNotes_) std::erase(Noted(), this);
+}
+
+void Transform::Note() { Noted().push_back(this); }
+
+void Transform::TakeNoted(std::vector<Transform*>& out, std::vector<uint8_t>& what) {
+  out.clear();
+  out.swap(Noted());
+  what.clear();
+  for (Transform* t : out) {
+    what.push_back(t->watchNotes_);
+    t->watchNotes_ = 0;
+  }
+}
+
 Transform* Transform::parent() const {
   return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
 }
@@ -97,6 +119,7 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::MarkWorldDirty() {
   worldDirty_ = true;
+  NoteWatchers(kNotePlace);
   // A clean transform has clean ancestors, so a change above one that has
   // been computed always reaches it here.
   ++worldStamp_;

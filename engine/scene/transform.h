@@ -15,6 +15,9 @@ class GameObject;
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
+  ~Transform();
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   GameObject* gameObject() const { return owner_; }
   Transform* parent() const;
@@ -95,6 +98,24 @@ class Transform {
   static uint64_t changeCount() { return changeCount_; }
   static void NoteChange() { ++changeCount_; }
 
+  // Watchers (the physics world's colliders on this object) hear of what may
+  // change their view of it: this world matrix going stale, the object's
+  // layer, activity or destroy request, a component enabled or disabled. A
+  // noted transform waits in one list until the watcher takes it, so the
+  // watcher looks only at what changed instead of at everything it holds.
+  // What changed: the world placement, or something of the object itself.
+  static constexpr uint8_t kNotePlace = 1, kNoteObject = 2;
+  int32_t watchHead() const { return watchHead_; }
+  void SetWatchHead(int32_t head) { watchHead_ = head; }
+  void NoteWatchers(uint8_t what = kNoteObject) {
+    if (watchHead_ < 0) return;
+    if (!watchNotes_) Note();
+    watchNotes_ |= what;
+  }
+  // Moves the noted transforms into `out` (their storage swapped, so neither
+  // list allocates once grown), what changed of each into `what`, and clears their marks.
+  static void TakeNoted(std::vector<Transform*>& out, std::vector<uint8_t>& what);
+
  private:
   friend class GameObject;
   // A local value or the parent changed: this world matrix and every one below it is stale.
@@ -106,7 +127,9 @@ class Transform {
   // Marks this subtree stale. A stale transform's descendants are always stale
   // too, so the walk stops at the first one already marked.
   void MarkWorldDirty();
+  void Note();
   static inline uint64_t changeCount_ = 0;
+  static std::vector<Transform*>& Noted();
   static std::vector<GameObject*>& Siblings(GameObject* object);
   GameObject* owner_;
   uint32_t worldStamp_ = 0;
@@ -115,6 +138,8 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
   mutable bool worldDirty_ = true;
+  uint8_t watchNotes_ = 0;
+  int32_t watchHead_ = -1;
 };
 
 }  // namespace engine

@@ -1,0 +1,153 @@
+// The world looks only at colliders whose transform, object or fields
+// changed. Each way a change can reach a collider must still be seen in the
+// very step (or query) after it; a collider nothing touched is not looked at.
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using ::testing::UnorderedElementsAreArray;
+using Log = std::vector<std::string>;
+
+class ChangeTrackingTest : public PhysicsTest {
+ protected:
+  // A field of static triggers the probe and target sit among, far apart
+  // from each other, so any refresh of them would show in the count.
+  void Crowd(int count) {
+    for (int i = 0; i < count; ++i) Box("static", {100.0f + 3.0f * (i % 20), 0, 3.0f * (i / 20)});
+  }
+  // Whether a downward ray at x finds the target.
+  bool RayFinds(GameObject* target, float x) {
+    RaycastHit hit;
+    return world().Raycast({x, 10, 0}, math::kDown, 20, hit) && hit.collider->gameObject() == target;
+  }
+};
+
+TEST_F(ChangeTrackingTest, EveryKindOfChangeIsSeenByTheNextStepAndQuery) {
+  struct Case {
+    const char* what;
+    // Starts apart (target at x=5, probe at x=0), then the change; true when
+    // the pair should touch after it.
+    std::function<void(GameObject* probe, GameObject* target, GameObject* holder)> change;
+    bool touching;
+    bool rayFindsTargetAtFive;
+  };
+  const std::vector<Case> cases = {
+      {"the target moves onto the probe", [](GameObject*, GameObject* t, GameObject*) {
+         t->transform().SetPosition({0.5f, 0, 0});
+       }, true, false},
+      {"the target's parent moves", [](GameObject*, GameObject* t, GameObject* h) {
+         t->transform().SetParent(&h->transform());
+         h->transform().SetPosition({-4.5f, 0, 0});
+       }, true, false},
+      {"the target moves after something else read its matrix", [](GameObject*, GameObject* t, GameObject*) {
+         t->transform().SetPosition({4, 0, 0});
+         (void)t->transform().localToWorldMatrix();  // as the renderer does between steps
+         t->transform().SetPosition({0.5f, 0, 0});
+       }, true, false},
+      {"the target is reparented keeping its local place", [](GameObject*, GameObject* t, GameObject* h) {
+         h->transform().SetPosition({-4.5f, 0, 0});
+         t->transform().SetParent(&h->transform(), false);
+       }, true, false},
+      {"the target's box grows to reach the probe", [](GameObject*, GameObject* t, GameObject*) {
+         t->GetComponent<BoxCollider>()->size = Vec3(10, 1, 1);
+       }, true, true},
+      {"the probe is deactivated, then the target moves onto it", [](GameObject* p, GameObject* t, GameObject*) {
+         p->SetActive(false);
+         t->transform().SetPosition({0.5f, 0, 0});
+       }, false, false},
+      {"the target is destroyed", [](GameObject*, GameObject* t, GameObject*) { Destroy(t); }, false, false},
+  };
+  for (const Case& c : cases) {
+    GameObject* probe = Box("probe", {0, 0, 0});
+    GameObject* target = Box("target", {5, 0, 0});
+    GameObject* holder = GameObject::Create(scene, "holder");
+    Crowd(100);
+    StepFrame();
+    StepFrame();
+    ASSERT_FALSE(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>())) << c.what;
+
+    c.change(probe, target, holder);
+    // The query first, in the same frame as the change, then the step.
+    EXPECT_EQ(RayFinds(target, 5), c.rayFindsTargetAtFive) << c.what;
+    world().Step();
+    EXPECT_EQ(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>()), c.touching)
+        << c.what;
+    scene.EndFrame();
+    scene.Clear();
+    StepFrame();
+  }
+}
+
+TEST_F(ChangeTrackingTest, ObjectChangesReachTheStepEvenWhenAQueryCameFirst) {
+  GameObject* probe = Box("probe", {0, 0, 0});
+  GameObject* target = Box("target", {0.5f, 0, 0});
+  Record(probe);
+  Crowd(50);
+  world().SetLayerCollision(Layers::kDefault, Layers::kEnemyBullet, false);
+  StepFrame();
+  ASSERT_THAT(log, UnorderedElementsAreArray(Log{"probe+target"}));
+  log.clear();
+
+  // A layer the matrix keeps apart, with a moved transform and a query in between.
+  target->SetLayer(Layers::kEnemyBullet);
+  target->transform().SetPosition({0.4f, 0, 0});
+  EXPECT_TRUE(RayFinds(target, 0.9f));
+  StepFrame();
+  EXPECT_THAT(log, UnorderedElementsAreArray(Log{"probe-target"}));
+  log.clear();
+
+  target->SetLayerRecursively(Layers::kDefault);
+  StepFrame();
+  EXPECT_THAT(log, UnorderedElementsAreArray(Log{"probe+target"}));
+  log.clear();
+
+  // Re-enabled after a disable: it joins again in the next step.
+  target->GetComponent<Collider>()->SetEnabled(false);
+  StepFrame();
+  target->GetComponent<Collider>()->SetEnabled(true);
+  StepFrame();
+  EXPECT_THAT(log, UnorderedElementsAreArray(Log{"probe-target", "probe+target"}));
+  log.clear();
+
+  // A destroy request ends the contact in the step before the object goes.
+  Destroy(target->GetComponent<Collider>());
+  world().Step();
+  EXPECT_EQ(world().contactCount(), 0u);
+  scene.EndFrame();
+}
+
+TEST_F(ChangeTrackingTest, OnlyWhatChangedIsLookedAt) {
+  GameObject* mover = Box("mover", {0, 0, 0});
+  GameObject* parent = GameObject::Create(scene, "parent");
+  GameObject* child = Box("child", {0, 0, 10});
+  child->transform().SetParent(&parent->transform());
+  Crowd(500);
+  StepFrame();
+  StepFrame();
+
+  uint64_t before = world().shapeChecks();
+  StepFrame();
+  EXPECT_EQ(world().shapeChecks() - before, 0u) << "nothing moved";
+
+  before = world().shapeChecks();
+  mover->transform().SetPosition({1, 0, 0});
+  StepFrame();
+  EXPECT_EQ(world().shapeChecks() - before, 1u) << "one collider moved";
+
+  before = world().shapeChecks();
+  parent->transform().SetPosition({0, 0, 1});
+  mover->GetComponent<BoxCollider>()->size = Vec3(2);
+  StepFrame();
+  EXPECT_EQ(world().shapeChecks() - before, 2u) << "a parent moved and a box grew";
+  EXPECT_TRUE(RayFinds(mover, 1.9f));
+}
+
+}  // namespace
+}  // namespace physics_test
