@@ -435,6 +435,8 @@ int App::Run() {
     if (options_.frames && frame == Figures::kRssMarkFrame) {
       figures_.rssMbAfterMinute = CurrentRssMb();
       figures_.heapMbLiveAfterMinute = Mb(engine::AllocCounter::Heap().liveBytes);
+      if (const engine::RenderBackend* backend = engine::Renderer::Main().backend())
+        figures_.programsAfterMinute = backend->ProgramsBuilt();
     }
     if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
@@ -472,6 +474,12 @@ int App::Run() {
     summary["heap_mb_live_end"] = std::round(Mb(heap.liveBytes) * 10.0) / 10.0;
     summary["heap_mb_free_end"] = std::round(Mb(heap.freeBytes) * 10.0) / 10.0;
     summary["objects_max"] = f.objectsMax;
+    if (!headless_) {
+      if (const engine::RenderBackend* backend = engine::Renderer::Main().backend()) {
+        summary["gl_programs"] = backend->ProgramsBuilt();
+        if (f.rssMbAfterMinute > 0) summary["gl_programs_after_minute"] = f.programsAfterMinute;
+      }
+    }
     if (AutoplayBot* bot = bot_.Get()) {
       const AutoplayBot::Statistics& stats = bot->Stats();
       summary["runs"] = stats.runs;

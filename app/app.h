@@ -58,6 +58,7 @@ class App {
     static constexpr int kRssMarkFrame = 3600;
     double rssMbAfterMinute = 0;
     double heapMbLiveAfterMinute = 0;
+    int programsAfterMinute = 0;
   };
   Figures figures_;
 

@@ -229,13 +229,29 @@ void Renderer::WorldSize(int& width, int& height) {
   height = std::clamp(static_cast<int>(std::lround(static_cast<float>(drawableHeight_) * scale)), 1, drawableHeight_);
 }
 
-void Renderer::Add(MeshRenderer* renderer) { AddUnique(renderers_, renderer); }
+void Renderer::Add(MeshRenderer* renderer) {
+  AddUnique(renderers_, renderer);
+  // Told now, while pools fill at loading, the backend gets ready for such a
+  // draw before play meets it.
+  const Mesh* mesh = renderer->mesh();
+  const Material* material = renderer->material();
+  if (backend_ && mesh && material)
+    backend_->ExpectDraw(*mesh, *material, renderer->receiveShadows && material->receiveShadows,
+                         material->IsBlended() || renderer->color.a < 0.999f);
+}
 void Renderer::Remove(MeshRenderer* renderer) { RemoveItem(renderers_, renderer); }
 void Renderer::Add(Camera* camera) { AddUnique(cameras_, camera); }
 void Renderer::Remove(Camera* camera) { RemoveItem(cameras_, camera); }
 void Renderer::Add(Light* light) { AddUnique(lights_, light); }
 void Renderer::Remove(Light* light) { RemoveItem(lights_, light); }
-void Renderer::Add(ParticleSystem* system) { AddUnique(particleSystems_, system); }
+void Renderer::Add(ParticleSystem* system) {
+  AddUnique(particleSystems_, system);
+  const Material* material = Materials::Get(system->materialName);
+  if (!material) material = Materials::Get("particles");
+  if (backend_ && material)
+    backend_->ExpectDraw(Mesh::UnitCube(), *material, false,
+                         material->IsBlended() || system->startColor.a < 0.999f || system->endColor.a < 0.999f);
+}
 void Renderer::Remove(ParticleSystem* system) { RemoveItem(particleSystems_, system); }
 
 Camera* Renderer::MainCamera() const {
