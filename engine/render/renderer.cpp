@@ -344,7 +344,13 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
     return a.receiveShadows < b.receiveShadows;
   });
   for (size_t i = 0; i < out.size(); ++i) groupIndex_[KeyOf(out[i])] = i;
-  while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) out.pop_back();
+  // A group dropped takes its key out of the index: materials of one object
+  // each (tints, fades) would otherwise leave a key behind for every object
+  // that ever came into view.
+  while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) {
+    groupIndex_.erase(KeyOf(out.back()));
+    out.pop_back();
+  }
   for (DrawGroup& g : out) {
     if (g.blended || g.instances.size() < 2) continue;
     std::sort(g.instances.begin(), g.instances.end(), [&eye](const InstanceData& a, const InstanceData& b) {
