@@ -910,8 +910,13 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
   if (const RenderTexture* rt = material.GetRenderTexture("_MainTex")) texture = TargetFor(*rt).color;
   else texture = TextureFor(material.mainTexture());
   gl.BindTexture(GL_TEXTURE_2D, texture);
+  const int built = programsBuilt_;
   Program& program = MeshProgram(MeshMode(&material), draw.receiveShadows && pass_.lighting.shadows, m.palette);
   if (!program.id) return;  // it did not compile (logged once)
+  // A program first met in a draw was not readied by ExpectDraw: say which.
+  if (programsBuilt_ != built)
+    Log::Info("GL: the program of " + draw.mesh->name() + " / " + material.name() + " was compiled at its first draw (frame " +
+              std::to_string(frame_) + ")");
   UsePassUniforms(program);
   const Color tint = material.tint();
   gl.Uniform4f(Uniform(program, "u_Color"), tint.r, tint.g, tint.b, tint.a);
