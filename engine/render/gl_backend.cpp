@@ -147,6 +147,7 @@ class GlBackend final : public RenderBackend {
   void SetWorldImageBgra(bool bgra) override { worldBgra_ = bgra && !gles_; }
   void SetScreenCameras(bool any) override { noWorld_ = !any; }
   void ExpectDraw(const Mesh& mesh, const Material& material, bool receiveShadows, bool blended) override;
+  bool ReadiesDraws() const override { return true; }
   int ProgramsBuilt() const override { return programsBuilt_; }
 
  private:

@@ -109,6 +109,9 @@ class RenderBackend {
   // the play that follows compiles nothing and memory stays flat.
   virtual void ExpectDraw(const Mesh& /*mesh*/, const Material& /*material*/, bool /*receiveShadows*/,
                           bool /*blended*/) {}
+  // Whether ExpectDraw does anything: without it the renderer resolves no
+  // mesh or material ahead of a draw (headless runs load nothing earlier).
+  virtual bool ReadiesDraws() const { return false; }
   // Programs compiled so far (for tests and the exit line; 0 without GL).
   virtual int ProgramsBuilt() const { return 0; }
 

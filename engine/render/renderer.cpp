@@ -233,9 +233,10 @@ void Renderer::Add(MeshRenderer* renderer) {
   AddUnique(renderers_, renderer);
   // Told now, while pools fill at loading, the backend gets ready for such a
   // draw before play meets it.
+  if (!backend_ || !backend_->ReadiesDraws()) return;
   const Mesh* mesh = renderer->mesh();
   const Material* material = renderer->material();
-  if (backend_ && mesh && material)
+  if (mesh && material)
     backend_->ExpectDraw(*mesh, *material, renderer->receiveShadows && material->receiveShadows,
                          material->IsBlended() || renderer->color.a < 0.999f);
 }
@@ -244,14 +245,7 @@ void Renderer::Add(Camera* camera) { AddUnique(cameras_, camera); }
 void Renderer::Remove(Camera* camera) { RemoveItem(cameras_, camera); }
 void Renderer::Add(Light* light) { AddUnique(lights_, light); }
 void Renderer::Remove(Light* light) { RemoveItem(lights_, light); }
-void Renderer::Add(ParticleSystem* system) {
-  AddUnique(particleSystems_, system);
-  const Material* material = Materials::Get(system->materialName);
-  if (!material) material = Materials::Get("particles");
-  if (backend_ && material)
-    backend_->ExpectDraw(Mesh::UnitCube(), *material, false,
-                         material->IsBlended() || system->startColor.a < 0.999f || system->endColor.a < 0.999f);
-}
+void Renderer::Add(ParticleSystem* system) { AddUnique(particleSystems_, system); }
 void Renderer::Remove(ParticleSystem* system) { RemoveItem(particleSystems_, system); }
 
 Camera* Renderer::MainCamera() const {
