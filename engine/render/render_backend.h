@@ -106,7 +106,7 @@ class RenderBackend {
   // play or in a pool filled while loading). The GL backend readies what
   // such a draw needs, its program and the driver's code for its state, by
   // drawing it once into a tiny hidden image at the next frame's start, so
-  // the play that follows compiles nothing and memory stays flat.
+  // those compiles (a hitch each, and memory that stays) happen while loading.
   virtual void ExpectDraw(const Mesh& /*mesh*/, const Material& /*material*/, bool /*receiveShadows*/,
                           bool /*blended*/) {}
   // Whether ExpectDraw does anything: without it the renderer resolves no
