@@ -334,6 +334,8 @@ double CurrentRssMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+double Mb(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
 double PeakRssMb() {
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
@@ -431,7 +433,12 @@ int App::Run() {
     loop_->Step(dt);
     if (options_.frames) NoteFrame(engine::AllocCounter::Count() - allocationsBefore);
     ++frame;
-    if (options_.frames && frame == Figures::kRssMarkFrame) figures_.rssMbAfterMinute = CurrentRssMb();
+    if (options_.frames && frame == Figures::kRssMarkFrame) {
+      figures_.rssMbAfterMinute = CurrentRssMb();
+      figures_.heapMbLiveAfterMinute = Mb(engine::AllocCounter::Heap().liveBytes);
+      if (const engine::RenderBackend* backend = engine::Renderer::Main().backend())
+        figures_.programsAfterMinute = backend->ProgramsBuilt();
+    }
     if (!AfterFrame()) break;
     // Without vsync (headless, or a driver that ignores it) keep to the target rate.
     const int fps = engine::Time::targetFrameRate();
@@ -462,12 +469,23 @@ int App::Run() {
     summary["rss_mb_peak"] = std::round(PeakRssMb() * 10.0) / 10.0;
     if (f.rssMbAfterMinute > 0) summary["rss_mb_after_minute"] = std::round(f.rssMbAfterMinute * 10.0) / 10.0;
     summary["rss_mb_end"] = std::round(CurrentRssMb() * 10.0) / 10.0;
+    // Live and free heap tell the program's own growth from malloc's churn.
+    if (f.heapMbLiveAfterMinute > 0) summary["heap_mb_live_after_minute"] = std::round(f.heapMbLiveAfterMinute * 10.0) / 10.0;
+    const engine::AllocCounter::HeapUse heap = engine::AllocCounter::Heap();
+    summary["heap_mb_live_end"] = std::round(Mb(heap.liveBytes) * 10.0) / 10.0;
+    summary["heap_mb_free_end"] = std::round(Mb(heap.freeBytes) * 10.0) / 10.0;
     summary["objects_max"] = f.objectsMax;
     {
       // Faces opened over the run: flat after the start when labels under scale animations keep theirs.
       const engine::FontLibrary::Stats& fonts = engine::FontLibrary::Main().stats();
       Log::Info("[App] UI text: " + std::to_string(fonts.facesOpened) + " font faces opened, " +
                 std::to_string(fonts.glyphsRasterized) + " glyphs rasterised");
+    }
+    if (!headless_) {
+      if (const engine::RenderBackend* backend = engine::Renderer::Main().backend()) {
+        summary["gl_programs"] = backend->ProgramsBuilt();
+        if (f.rssMbAfterMinute > 0) summary["gl_programs_after_minute"] = f.programsAfterMinute;
+      }
     }
     if (AutoplayBot* bot = bot_.Get()) {
       const AutoplayBot::Statistics& stats = bot->Stats();

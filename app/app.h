@@ -57,6 +57,8 @@ class App {
     // run should be close to it.
     static constexpr int kRssMarkFrame = 3600;
     double rssMbAfterMinute = 0;
+    double heapMbLiveAfterMinute = 0;
+    int programsAfterMinute = 0;
   };
   Figures figures_;
 

@@ -26,4 +26,14 @@ bool AllocCounter::TrimHeap() {
 #endif
 }
 
+AllocCounter::HeapUse AllocCounter::Heap() {
+  HeapUse use;
+#if defined(__GLIBC__)
+  const struct mallinfo2 info = mallinfo2();
+  use.liveBytes = info.uordblks + info.hblkhd;  // small and mmapped blocks in use
+  use.freeBytes = info.fordblks;
+#endif
+  return use;
+}
+
 }  // namespace engine

@@ -42,6 +42,14 @@ class AllocCounter {
   // the next allocations that land there fault their pages in again: call it
   // now and then, between frames. False off glibc or when nothing was freed.
   static bool TrimHeap();
+  // The heap as malloc sees it, over all arenas: bytes handed out and not yet
+  // freed, and bytes free inside the heap (kept by malloc, resident or not).
+  // Tells live growth from churn when resident memory creeps. Zero off glibc.
+  struct HeapUse {
+    std::size_t liveBytes = 0;
+    std::size_t freeBytes = 0;
+  };
+  static HeapUse Heap();
 
  private:
   static inline std::atomic<uint64_t> count_{0};

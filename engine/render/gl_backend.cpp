@@ -146,6 +146,9 @@ class GlBackend final : public RenderBackend {
   void Finish() override { gl.Finish(); }
   void SetWorldImageBgra(bool bgra) override { worldBgra_ = bgra && !gles_; }
   void SetScreenCameras(bool any) override { noWorld_ = !any; }
+  void ExpectDraw(const Mesh& mesh, const Material& material, bool receiveShadows, bool blended) override;
+  bool ReadiesDraws() const override { return true; }
+  int ProgramsBuilt() const override { return programsBuilt_; }
 
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
@@ -177,6 +180,8 @@ class GlBackend final : public RenderBackend {
   void BlitWorld(GLuint fbo);
   void Present();
   void DrawUiCommands(GLuint fbo);
+  // Draws every expected kind of draw not drawn yet into warm_ (see ExpectDraw).
+  void WarmExpected();
 
   GlFunctions gl;
   bool gles_;
@@ -231,6 +236,18 @@ class GlBackend final : public RenderBackend {
   Target* passTarget_ = nullptr;
   std::set<std::string> warnedShaders_;
   uint64_t frame_ = 0;
+  int programsBuilt_ = 0;
+  // Kinds of mesh draw by look, palette, shadow lookup and blending: those
+  // expected, and those drawn into warm_ in the world image's texel order
+  // (warmBgra_; another order is another state to the driver).
+  static int WarmBit(int look, bool palette, bool shadows, bool blended) {
+    return ((look * 2 + (palette ? 1 : 0)) * 2 + (shadows ? 1 : 0)) * 2 + (blended ? 1 : 0);
+  }
+  uint32_t expected_ = 0, warmed_ = 0;
+  bool warmBgra_ = false;
+  Target warm_, warmShadow_;
+  Mesh warmMeshes_[2];  // one triangle, coloured by texture and by palette
+  GLuint warmInstance_ = 0;
   bool hasImage_ = false;
   bool worldBgra_ = false;
   bool noWorld_ = false;  // no camera draws onto the screen this frame
@@ -251,6 +268,9 @@ GlBackend::~GlBackend() {
   DeleteTarget(scratch_);
   DeleteTarget(shadowMap_);
   DeleteTarget(staticShadowMap_);
+  DeleteTarget(warm_);
+  DeleteTarget(warmShadow_);
+  gl.DeleteBuffers(1, &warmInstance_);
   for (InstanceRing& r : instanceRing_) {
     gl.DeleteBuffers(1, &r.buffer);
     if (r.fence) gl.DeleteSync(r.fence);
@@ -308,6 +328,7 @@ bool GlBackend::Build(Program& program, const char* vertex, const char* fragment
     Log::Error(std::string("GL: the ") + what + " program does not link: " + log);
     return false;
   }
+  ++programsBuilt_;
   return true;
 }
 
@@ -406,7 +427,8 @@ void GlBackend::DeleteTarget(Target& target) {
   if (target.fbo) gl.DeleteFramebuffers(1, &target.fbo);
   if (target.color) gl.DeleteTextures(1, &target.color);
   if (target.depth && !target.sharedDepth) {
-    if (&target == &shadowMap_ || &target == &staticShadowMap_) gl.DeleteTextures(1, &target.depth);
+    if (&target == &shadowMap_ || &target == &staticShadowMap_ || &target == &warmShadow_)
+      gl.DeleteTextures(1, &target.depth);
     else gl.DeleteRenderbuffers(1, &target.depth);
   }
   target = Target{};
@@ -683,6 +705,7 @@ void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth
     gl.DeleteSync(ring.fence);
     ring.fence = nullptr;
   }
+  WarmExpected();
   drawableWidth_ = std::max(1, drawableWidth);
   drawableHeight_ = std::max(1, drawableHeight);
   worldWidth = std::clamp(worldWidth, 1, drawableWidth_);
@@ -888,8 +911,13 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
   if (const RenderTexture* rt = material.GetRenderTexture("_MainTex")) texture = TargetFor(*rt).color;
   else texture = TextureFor(material.mainTexture());
   gl.BindTexture(GL_TEXTURE_2D, texture);
+  const int built = programsBuilt_;
   Program& program = MeshProgram(MeshMode(&material), draw.receiveShadows && pass_.lighting.shadows, m.palette);
   if (!program.id) return;  // it did not compile (logged once)
+  // A program first met in a draw was not readied by ExpectDraw: say which.
+  if (programsBuilt_ != built)
+    Log::Info("GL: the program of " + draw.mesh->name() + " / " + material.name() + " was compiled at its first draw (frame " +
+              std::to_string(frame_) + ")");
   UsePassUniforms(program);
   const Color tint = material.tint();
   gl.Uniform4f(Uniform(program, "u_Color"), tint.r, tint.g, tint.b, tint.a);
@@ -905,6 +933,83 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
   SetInstanceAttributes(true, instanceRing_[ringIndex_].buffer, offset);
   gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                            static_cast<GLsizei>(draw.instanceCount));
+}
+
+void GlBackend::ExpectDraw(const Mesh& mesh, const Material& material, bool receiveShadows, bool blended) {
+  if (mesh.indices.empty()) return;
+  const int look = MeshMode(&material);
+  const bool palette = MeshFor(mesh).palette;
+  const bool lookShadows = receiveShadows && look != kLookUnlit && look != kLookDiffuse;
+  // A receiver is drawn with the lookup near casters and without it elsewhere.
+  expected_ |= 1u << WarmBit(look, palette, false, blended);
+  if (lookShadows) expected_ |= 1u << WarmBit(look, palette, true, blended);
+}
+
+void GlBackend::WarmExpected() {
+  if (warmBgra_ != worldBgra_) {
+    warmed_ = 0;  // the world image changed its texel order: the driver's code for it is new
+    warmBgra_ = worldBgra_;
+  }
+  const uint32_t pending = expected_ & ~warmed_;
+  if (pending == 0) return;
+  warmed_ |= pending;
+  if (!warm_.fbo) {
+    // The world image's formats at the smallest size; what is drawn is never shown.
+    if (!MakeColorTarget(warm_, 4, 4, 0, true, worldBgra_) || !MakeShadowTarget(warmShadow_, 4, 4)) return;
+    for (int palette = 0; palette < 2; ++palette) {
+      Mesh& m = warmMeshes_[palette];
+      const float index = palette ? 0.0f : -1.0f;
+      m.vertices = {{{-1, -1, 0}, {0, 0, -1}, {0, 0}, index},
+                    {{1, -1, 0}, {0, 0, -1}, {1, 0}, index},
+                    {{0, 1, 0}, {0, 0, -1}, {0.5f, 1}, index}};
+      m.indices = {0, 2, 1};
+    }
+    const InstanceData one;
+    gl.GenBuffers(1, &warmInstance_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, warmInstance_);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof(one), &one, GL_STATIC_DRAW);
+  } else if (warm_.bgra != (worldBgra_ && !gles_)) {
+    MakeColorTarget(warm_, 4, 4, 0, true, worldBgra_);
+  }
+  // The state of a camera pass and of DrawMeshes, so the driver meets the
+  // same combination it will meet in play.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, warm_.fbo);
+  gl.Viewport(0, 0, warm_.width, warm_.height);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_POLYGON_OFFSET_FILL);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, warmShadow_.depth);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, white_);
+  for (int bit = 0; bit < 32; ++bit) {
+    if (!(pending & (1u << bit))) continue;
+    const bool blended = bit & 1, shadows = bit & 2, palette = bit & 4;
+    const int look = bit >> 3;
+    Program& program = MeshProgram(look, shadows, palette);
+    if (!program.id) continue;
+    gl.UseProgram(program.id);
+    if (blended) {
+      gl.Enable(GL_BLEND);
+      gl.DepthMask(GL_FALSE);
+    } else {
+      gl.Disable(GL_BLEND);
+      gl.DepthMask(GL_TRUE);
+    }
+    GpuMesh& m = MeshFor(warmMeshes_[palette ? 1 : 0]);
+    gl.BindVertexArray(m.vao);
+    SetInstanceAttributes(true, warmInstance_, 0);
+    gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+  }
+  gl.BindVertexArray(0);
+  gl.Disable(GL_BLEND);
+  gl.DepthMask(GL_TRUE);
+  current_ = nullptr;
 }
 
 void GlBackend::EndCameraPass() {

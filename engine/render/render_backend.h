@@ -102,6 +102,19 @@ class RenderBackend {
   virtual bool ReadScreen(Image& out) = 0;
   virtual bool ReadTexture(const RenderTexture& texture, Image& out) = 0;
 
+  // A draw of this mesh and material may come (a renderer was enabled, in
+  // play or in a pool filled while loading). The GL backend readies what
+  // such a draw needs, its program and the driver's code for its state, by
+  // drawing it once into a tiny hidden image at the next frame's start, so
+  // those compiles (a hitch each, and memory that stays) happen while loading.
+  virtual void ExpectDraw(const Mesh& /*mesh*/, const Material& /*material*/, bool /*receiveShadows*/,
+                          bool /*blended*/) {}
+  // Whether ExpectDraw does anything: without it the renderer resolves no
+  // mesh or material ahead of a draw (headless runs load nothing earlier).
+  virtual bool ReadiesDraws() const { return false; }
+  // Programs compiled so far (for tests and the exit line; 0 without GL).
+  virtual int ProgramsBuilt() const { return 0; }
+
   // Waits until the GPU is done (benchmarks).
   virtual void Finish() {}
 

@@ -229,7 +229,17 @@ void Renderer::WorldSize(int& width, int& height) {
   height = std::clamp(static_cast<int>(std::lround(static_cast<float>(drawableHeight_) * scale)), 1, drawableHeight_);
 }
 
-void Renderer::Add(MeshRenderer* renderer) { AddUnique(renderers_, renderer); }
+void Renderer::Add(MeshRenderer* renderer) {
+  AddUnique(renderers_, renderer);
+  // Told now, while pools fill at loading, the backend gets ready for such a
+  // draw before play meets it.
+  if (!backend_ || !backend_->ReadiesDraws()) return;
+  const Mesh* mesh = renderer->mesh();
+  const Material* material = renderer->material();
+  if (mesh && material)
+    backend_->ExpectDraw(*mesh, *material, renderer->receiveShadows && material->receiveShadows,
+                         material->IsBlended() || renderer->color.a < 0.999f);
+}
 void Renderer::Remove(MeshRenderer* renderer) { RemoveItem(renderers_, renderer); }
 void Renderer::Add(Camera* camera) { AddUnique(cameras_, camera); }
 void Renderer::Remove(Camera* camera) { RemoveItem(cameras_, camera); }
@@ -328,7 +338,13 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
     return a.receiveShadows < b.receiveShadows;
   });
   for (size_t i = 0; i < out.size(); ++i) groupIndex_[KeyOf(out[i])] = i;
-  while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) out.pop_back();
+  // A group dropped takes its key out of the index: materials of one object
+  // each (tints, fades) would otherwise leave a key behind for every object
+  // that ever came into view.
+  while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) {
+    groupIndex_.erase(KeyOf(out.back()));
+    out.pop_back();
+  }
   for (DrawGroup& g : out) {
     if (g.blended || g.instances.size() < 2) continue;
     std::sort(g.instances.begin(), g.instances.end(), [&eye](const InstanceData& a, const InstanceData& b) {

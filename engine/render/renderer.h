@@ -159,6 +159,8 @@ class Renderer {
   void Add(ParticleSystem* system);
   void Remove(ParticleSystem* system);
   size_t rendererCount() const { return renderers_.size(); }
+  // Kinds of draw (mesh, material, shadows, blending) the renderer keeps track of.
+  size_t drawGroupKeys() const { return groupIndex_.size(); }
   const std::vector<Camera*>& cameras() const { return cameras_; }
 
  private:

@@ -67,5 +67,22 @@ TEST(CountingNewTest, EveryFormIsCountedAndObserved) {
   }
 }
 
+// The heap figures of the exit line: a block held shows in the live bytes and
+// leaves them once freed, whether malloc carves it from the heap or maps it.
+TEST(CountingNewTest, HeapUseFollowsABlockHeldAndFreed) {
+#if !defined(__GLIBC__)
+  GTEST_SKIP() << "heap figures come from glibc";
+#endif
+  constexpr std::size_t kBytes = 4u << 20;
+  const AllocCounter::HeapUse before = AllocCounter::Heap();
+  char* block = Keep(new char[kBytes]);
+  block[0] = 1;
+  const AllocCounter::HeapUse held = AllocCounter::Heap();
+  delete[] block;
+  const AllocCounter::HeapUse after = AllocCounter::Heap();
+  EXPECT_GE(held.liveBytes, before.liveBytes + kBytes);
+  EXPECT_LE(after.liveBytes + kBytes, held.liveBytes);
+}
+
 }  // namespace
 }  // namespace engine

@@ -460,5 +460,47 @@ TEST_F(GlRenderTest, OpenGlEsContextDrawsTheSameImage) {
   EXPECT_EQ(image->GetPixel(1, 1), Color(0, 0, 1, 1));
 }
 
+// Renderers enabled out of sight (a pool filled while loading) have their
+// programs compiled at the next frame's start, not when play first shows them:
+// bringing every look into view, opaque and faded, compiles nothing more.
+TEST_F(GlRenderTest, EnabledRenderersAreReadyBeforeTheyComeIntoView) {
+  Camera* camera = MakeCamera({0, 4, -6}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  GameObject::Create(scene, "Sun")->AddComponent<Light>()->transform().SetEulerAngles({60, 20, 0});
+  MeshRenderer* ground = MakeRenderer("Builtin/Plane", {0, 0, 0});
+  ground->transform().SetLocalScale({20, 1, 20});
+  Frame();  // the frame before: the ground is in view
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+
+  Mesh palette;
+  palette.AddBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 21);
+  palette.RecalculateBounds();
+  struct Case {
+    const char* shader;
+    bool palette;
+    float alpha;
+  };
+  const Case cases[] = {{shaders::kLit, true, 1}, {shaders::kDiffuse, false, 1}, {shaders::kUnlit, true, 1},
+                        {shaders::kGrayscale, false, 1}, {shaders::kUnlit, false, 0.5f}};
+  std::vector<MeshRenderer*> hidden;
+  for (const Case& c : cases) {
+    // Far behind the camera: not drawn yet.
+    MeshRenderer* r = ColoredCube({0, 0, -100}, Color(1, 1, 1, c.alpha), c.shader);
+    if (c.palette) r->SetMesh(&palette);
+    // Enabled again once its mesh and material are set, as a pooled object is.
+    r->gameObject()->SetActive(false);
+    r->gameObject()->SetActive(true);
+    hidden.push_back(r);
+  }
+  Frame();
+  const int ready = backend->ProgramsBuilt();
+  for (size_t i = 0; i < hidden.size(); ++i)
+    hidden[i]->transform().SetPosition({static_cast<float>(i) * 1.2f - 2.4f, 0.5f, 0});
+  Frame();
+  EXPECT_EQ(Renderer::Main().Stats().instances, static_cast<int>(hidden.size()) + 1);
+  EXPECT_EQ(backend->ProgramsBuilt(), ready);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -429,6 +431,22 @@ TEST_F(ParticleTest, AutoDestroyRemovesTheObjectOnceParticlesAreDone) {
     scene.EndFrame();
   }
   EXPECT_FALSE(ref);
+}
+
+// Objects with a material of their own come into view one after another over
+// a long run: the kinds of draw the renderer keeps stay bounded.
+TEST_F(RendererTest, DrawKindsOfObjectsLongGoneDoNotPileUp) {
+  GameCamera();
+  std::vector<std::unique_ptr<Material>> materials;
+  for (int i = 0; i < 1000; ++i) {
+    materials.push_back(std::make_unique<Material>(shaders::kUnlit));
+    MeshRenderer* r = MakeRenderer("Builtin/Cube", {10, 0, 10});
+    r->SetMaterial(materials.back().get());
+    Frame();
+    r->SetEnabled(false);
+  }
+  Frame();
+  EXPECT_LE(Renderer::Main().drawGroupKeys(), 260u);
 }
 
 }  // namespace
