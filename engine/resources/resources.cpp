@@ -204,7 +204,7 @@ void SyncFromOriginal(const GameObject& from, GameObject& to, CloneState& state)
     Component& b = *toComponents[i];
     if (typeid(a) == typeid(b)) b.SetEnabled(a.enabled());
   }
-  const std::vector<GameObject*> built = to.children();  // snapshot: extra clones are added below
+  const ObjectList built = to.children();  // snapshot: extra clones are added below
   std::vector<bool> used(built.size(), false);
   size_t index = 0;
   for (GameObject* child : from.children()) {

@@ -59,7 +59,9 @@ class GameObject : public Object {
     Attach(std::move(component));
     return raw;
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using ComponentList = std::vector<std::unique_ptr<Component>, object_blocks::Allocator<std::unique_ptr<Component>>>;
+  using ChildList = ObjectList;
+  const ComponentList& components() const { return components_; }
 
   template <class T>
   T* GetComponent() const {
@@ -116,7 +118,7 @@ class GameObject : public Object {
 
   // Hierarchy.
   GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  const ChildList& children() const { return children_; }
   // Child by path ("anchor/default"), inactive children included.
   GameObject* Find(std::string_view path) const;
   std::string Path() const;
@@ -133,8 +135,8 @@ class GameObject : public Object {
   Scene* scene_;
   Transform transform_;
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  ChildList children_;
+  ComponentList components_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool persistent_ = false;

@@ -22,6 +22,25 @@ size_t Waiting(size_t bytes);
 // Makes blocks until at least `count` wait in the class of `bytes`.
 void Reserve(size_t bytes, size_t count);
 
+// A standard allocator on the lists, for the containers objects are built
+// with (an object's component and child lists), so they reuse blocks too.
+template <class T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <class U>
+  Allocator(const Allocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned types are not kept on the lists");
+    return static_cast<T*>(Take(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { Give(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const Allocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 }  // namespace engine::object_blocks
 
 // The class-level allocation functions of a type whose objects take their

@@ -403,7 +403,7 @@ void Scene::EndFrame() {
 
 void Scene::Clear(bool keepPersistent) {
   delayedDestroys_.clear();
-  const std::vector<GameObject*> roots = roots_;
+  const std::vector<GameObject*> roots(roots_.begin(), roots_.end());
   for (GameObject* root : roots) {
     if (keepPersistent && root->persistent_) continue;
     Destroy(root);

@@ -27,7 +27,7 @@ class Scene {
   static void SetActive(Scene* scene);
 
   // Objects.
-  const std::vector<GameObject*>& roots() const { return roots_; }
+  const ObjectList& roots() const { return roots_; }
   size_t objectCount() const { return objects_.size(); }
   // An active object by name (any depth), or by path from a root ("UI/Root/Login").
   GameObject* Find(std::string_view nameOrPath) const;
@@ -144,7 +144,7 @@ class Scene {
   std::vector<Ref<Object>> destroyScratch_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<GameObject*> roots_;
+  ObjectList roots_;
   std::vector<Component*> components_;
   bool componentsDirty_ = false;
   std::vector<Ref<Object>> destroyQueue_;

@@ -66,7 +66,7 @@ Transform* Transform::Find(std::string_view path) const {
   return found ? &found->transform_ : nullptr;
 }
 
-std::vector<GameObject*>& Transform::Siblings(GameObject* o) {
+ObjectList& Transform::Siblings(GameObject* o) {
   return o->parent_ ? o->parent_->children_ : o->scene_->roots_;
 }
 
@@ -74,7 +74,7 @@ void Transform::SetAsLastSibling() { SetSiblingIndex(-1); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
 
 void Transform::SetSiblingIndex(int index) {
-  std::vector<GameObject*>& list = Siblings(owner_);
+  ObjectList& list = Siblings(owner_);
   auto it = std::find(list.begin(), list.end(), owner_);
   if (it == list.end()) return;
   list.erase(it);
@@ -83,7 +83,7 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 int Transform::GetSiblingIndex() const {
-  std::vector<GameObject*>& list = Siblings(owner_);
+  ObjectList& list = Siblings(owner_);
   auto it = std::find(list.begin(), list.end(), owner_);
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/scene/object_blocks.h"
 
 namespace engine {
 
 class GameObject;
+// A list of objects (children, a scene's roots) whose room comes from the
+// scene's block lists, so building and dropping objects reuses it.
+using ObjectList = std::vector<GameObject*, object_blocks::Allocator<GameObject*>>;
 
 class Transform {
  public:
@@ -130,7 +134,7 @@ class Transform {
   void Note();
   static inline uint64_t changeCount_ = 0;
   static std::vector<Transform*>& Noted();
-  static std::vector<GameObject*>& Siblings(GameObject* object);
+  static ObjectList& Siblings(GameObject* object);
   GameObject* owner_;
   uint32_t worldStamp_ = 0;
   Vec3 localPosition_{0, 0, 0};

@@ -67,7 +67,7 @@ void Walk(GameObject& object, NodeState state, bool isRoot, Visit& visit) {
     if (state.clip.width <= 0 || state.clip.height <= 0) return;  // nothing of it can be seen or hit
   }
   if (!visit(object, state)) return;
-  const std::vector<GameObject*>& children = object.children();
+  const GameObject::ChildList& children = object.children();
   for (size_t i = 0; i < children.size(); ++i) {
     GameObject* child = children[i];
     if (!child->activeInHierarchy() || child->destroyRequested()) continue;

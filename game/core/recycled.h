@@ -29,22 +29,9 @@ using engine::object_blocks::Waiting;
 // first surge of such objects takes them instead of reaching the heap.
 using engine::object_blocks::Reserve;
 
+// A standard allocator on those lists.
 template <class T>
-struct Allocator {
-  using value_type = T;
-  Allocator() = default;
-  template <class U>
-  Allocator(const Allocator<U>&) noexcept {}
-  T* allocate(size_t n) {
-    static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned types are not recycled");
-    return static_cast<T*>(Take(n * sizeof(T)));
-  }
-  void deallocate(T* p, size_t n) noexcept { Give(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const Allocator<U>&) const noexcept {
-    return true;
-  }
-};
+using Allocator = engine::object_blocks::Allocator<T>;
 
 }  // namespace recycled
 

@@ -62,7 +62,7 @@ bool IsBareGroundOut(const GameObject* o) {
 
 // Returns a ground tile to its pool; whatever stands on it is destroyed.
 void ReturnBareGround(MapPoolManager* pools, GameObject* tile) {
-  const std::vector<GameObject*> items = tile->children();
+  const engine::ObjectList items = tile->children();
   for (GameObject* item : items) {
     if (item->GetComponent<PrefabRoot>()) {
       engine::TweenService::Main().KillAll(item);
@@ -371,7 +371,7 @@ void Map::Clear() {
   // first run did, which keeps the objects a run holds bounded.
   MapPoolManager* pools =
       MapPoolManager::Exists() && !MapPoolManager::Inst()->destroyRequested() ? MapPoolManager::Inst() : nullptr;
-  const std::vector<GameObject*> children = gameObject()->children();
+  const engine::ObjectList children = gameObject()->children();
   for (GameObject* child : children) {
     engine::TweenService::Main().KillAll(child);
     if (pools && IsBareGroundOut(child)) {

@@ -14,7 +14,7 @@ UIManager::Table& UIManager::uiTable() {
 void UIManager::Awake() {
   stack = gameObject()->AddComponent<UIStack>();
   if (engine::GameObject* b = background.Get()) b->SetActive(false);
-  const std::vector<engine::GameObject*> children = gameObject()->children();
+  const engine::ObjectList children = gameObject()->children();
   for (engine::GameObject* child : children) {
     StackableView* view = child->GetComponent<StackableView>();
     if (!view) continue;
