@@ -68,6 +68,13 @@ void PhysicsWorld::AddCollider(Collider* collider) {
     proxies_.emplace_back();
     edits_.emplace_back();
     broad_.emplace_back();
+    // The lists of proxies hold each at most once: room for all of them,
+    // taken as the proxies grow, so a step never grows a list.
+    if (changedList_.capacity() < proxies_.capacity()) {
+      changedList_.reserve(proxies_.capacity());
+      flagsDue_.reserve(proxies_.capacity());
+      bodyProxies_.reserve(proxies_.capacity());
+    }
   }
   Proxy& p = proxies_[index];
   Transform& t = collider->transform();

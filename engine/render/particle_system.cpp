@@ -113,6 +113,9 @@ Color ParticleSystem::ColorOf(const Particle& p) const {
 
 void ParticleSystem::OnEnable() {
   Renderer::Main().Add(this);
+  // Room taken when the system comes to life (pools fill while loading), so
+  // its first burst in play does not reach the heap.
+  if (particles_.capacity() == 0) particles_.reserve(MostAlive());
   if (playOnAwake && !autoPlayed_) {
     autoPlayed_ = true;
     Play();

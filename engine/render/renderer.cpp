@@ -271,15 +271,30 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
     if (it != groupIndex_.end() && it->second < out.size() && KeyOf(out[it->second]) == key) return out[it->second];
     if (out.capacity() == 0) out.reserve(kGroupRoom);
     DrawGroup& g = out.emplace_back();
-    // A group first met mid-run would otherwise grow its list step by step
-    // over the frames in which more of its kind come into view.
-    g.instances.reserve(kGroupInstanceRoom);
+    if (!spareInstances_.empty()) {
+      g.instances = std::move(spareInstances_.back());
+      spareInstances_.pop_back();
+    } else {
+      // A group first met mid-run would otherwise grow its list step by step
+      // over the frames in which more of its kind come into view.
+      g.instances.reserve(kGroupInstanceRoom);
+    }
     g.mesh = key.mesh;
     g.material = key.material;
     g.receiveShadows = key.receive;
     g.blended = key.blended;
     g.nearest = 1e30f;
-    groupIndex_[key] = out.size() - 1;
+    if (it != groupIndex_.end()) {
+      it->second = out.size() - 1;
+    } else if (!spareKeys_.empty()) {
+      auto node = std::move(spareKeys_.back());
+      spareKeys_.pop_back();
+      node.key() = key;
+      node.mapped() = out.size() - 1;
+      groupIndex_.insert(std::move(node));
+    } else {
+      groupIndex_[key] = out.size() - 1;
+    }
     return g;
   };
 
@@ -342,7 +357,13 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
   // each (tints, fades) would otherwise leave a key behind for every object
   // that ever came into view.
   while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) {
-    groupIndex_.erase(KeyOf(out.back()));
+    auto node = groupIndex_.extract(KeyOf(out.back()));
+    if (spareKeys_.capacity() == 0) {
+      spareKeys_.reserve(kSpareGroups);
+      spareInstances_.reserve(kSpareGroups);
+    }
+    if (!node.empty() && spareKeys_.size() < kSpareGroups) spareKeys_.push_back(std::move(node));
+    if (spareInstances_.size() < kSpareGroups) spareInstances_.push_back(std::move(out.back().instances));
     out.pop_back();
   }
   for (DrawGroup& g : out) {

@@ -211,6 +211,11 @@ class Renderer {
   static GroupKey KeyOf(const DrawGroup& g) { return {g.mesh, g.material, g.receiveShadows, g.blended}; }
   static constexpr size_t kMaxIdleGroups = 256;  // empty groups kept around before they are dropped
   std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex_;
+  // What dropped groups leave (their instance lists and index nodes), for the
+  // next new group: kinds of draw come and go all run long.
+  static constexpr size_t kSpareGroups = 64;
+  std::vector<std::vector<InstanceData>> spareInstances_;
+  std::vector<decltype(groupIndex_)::node_type> spareKeys_;
   // This frame's casters that passed the per-renderer checks (kept between frames).
   struct CasterEntry {
     MeshRenderer* renderer;
