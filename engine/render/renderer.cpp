@@ -229,16 +229,19 @@ void Renderer::WorldSize(int& width, int& height) {
   height = std::clamp(static_cast<int>(std::lround(static_cast<float>(drawableHeight_) * scale)), 1, drawableHeight_);
 }
 
+void Renderer::ExpectMaterial(MeshRenderer& renderer, const Material& material) {
+  if (!backend_ || !backend_->ReadiesDraws()) return;
+  if (const Mesh* mesh = renderer.mesh())
+    backend_->ExpectDraw(*mesh, material, renderer.receiveShadows && material.receiveShadows,
+                         material.IsBlended() || renderer.color.a < 0.999f);
+}
+
 void Renderer::Add(MeshRenderer* renderer) {
   AddUnique(renderers_, renderer);
   // Told now, while pools fill at loading, the backend gets ready for such a
   // draw before play meets it.
   if (!backend_ || !backend_->ReadiesDraws()) return;
-  const Mesh* mesh = renderer->mesh();
-  const Material* material = renderer->material();
-  if (mesh && material)
-    backend_->ExpectDraw(*mesh, *material, renderer->receiveShadows && material->receiveShadows,
-                         material->IsBlended() || renderer->color.a < 0.999f);
+  if (const Material* material = renderer->material()) ExpectMaterial(*renderer, *material);
 }
 void Renderer::Remove(MeshRenderer* renderer) { RemoveItem(renderers_, renderer); }
 void Renderer::Add(Camera* camera) { AddUnique(cameras_, camera); }

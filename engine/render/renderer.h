@@ -149,6 +149,10 @@ class Renderer {
   };
   void CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out);
 
+  // A renderer that will switch to `material` later (a hit flash): the backend
+  // gets ready for that draw now, while loading, as for an enabled renderer.
+  void ExpectMaterial(MeshRenderer& renderer, const Material& material);
+
   // Component bookkeeping (OnEnable / OnDisable).
   void Add(MeshRenderer* renderer);
   void Remove(MeshRenderer* renderer);

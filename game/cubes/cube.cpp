@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
@@ -181,7 +182,12 @@ void Cube::Init(Map* owner, const CubeSpec& cubeSpec) {
   if (!view)
     engine::Log::Warning("Cube '" + spec.resId + "': no body \"default\" or \"anchor/default\"; rolls turn nothing");
   cubeRenderer = GetComponentInChildren<engine::MeshRenderer>(true);
-  if (engine::MeshRenderer* renderer = cubeRenderer.Get()) defaultMaterial = renderer->material();
+  if (engine::MeshRenderer* renderer = cubeRenderer.Get()) {
+    defaultMaterial = renderer->material();
+    // A hit turns the cube red mid-run: its look is made ready with the cube.
+    if (engine::Material* hit = ResKeeper::Inst()->CubeHitMaterial.Get())
+      engine::Renderer::Main().ExpectMaterial(*renderer, *hit);
+  }
 }
 
 engine::Routine Cube::Roll(MapDir dir) {

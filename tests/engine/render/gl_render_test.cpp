@@ -502,5 +502,27 @@ TEST_F(GlRenderTest, EnabledRenderersAreReadyBeforeTheyComeIntoView) {
   EXPECT_EQ(backend->ProgramsBuilt(), ready);
 }
 
+TEST_F(GlRenderTest, AMaterialExpectedAheadIsReadyWhenTheRendererSwitchesToIt) {
+  Camera* camera = MakeCamera({0, 4, -6}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  GameObject::Create(scene, "Sun")->AddComponent<Light>()->transform().SetEulerAngles({60, 20, 0});
+  MeshRenderer* cube = ColoredCube({0, 0.5f, 0}, Color(1, 1, 1, 1), shaders::kLit);
+  Frame();
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const int before = backend->ProgramsBuilt();
+  // A hit flash: another look, switched to in the middle of play.
+  Material flash(shaders::kUnlit);
+  flash.SetColor("_Color", Color(1, 0.25f, 0.22f, 1));
+  Renderer::Main().ExpectMaterial(*cube, flash);
+  Frame();
+  const int ready = backend->ProgramsBuilt();
+  EXPECT_GT(ready, before);
+  cube->SetMaterial(&flash);
+  Frame();
+  EXPECT_EQ(backend->ProgramsBuilt(), ready);
+  cube->SetMaterial(static_cast<Material*>(nullptr));
+}
+
 }  // namespace
 }  // namespace engine::testing
