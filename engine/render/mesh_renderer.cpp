@@ -1,7 +1,6 @@
 // MeshRenderer: model and material resolution, renderer registration.
 #include "engine/render/mesh_renderer.h"
 
-#include <set>
 #include <string>
 
 #include "engine/render/material.h"
@@ -12,22 +11,10 @@ namespace engine {
 
 void MeshRenderer::SetMesh(const Mesh* mesh) { explicitMesh_ = mesh; }
 
-namespace {
-
-// Every model path a renderer has resolved, kept once: a renderer remembers
-// which one it loaded by pointing here, so a fresh or re-pointed renderer
-// copies no string. The set only grows by the game's distinct model paths.
-const std::string* InternedPath(const std::string& path) {
-  static std::set<std::string, std::less<>> paths;
-  return &*paths.insert(path).first;
-}
-
-}  // namespace
-
 const Mesh* MeshRenderer::mesh() {
   if (explicitMesh_) return explicitMesh_;
   if (!loadedPath_ || *loadedPath_ != model) {
-    loadedPath_ = InternedPath(model);
+    loadedPath_ = Models::InternedPath(model);
     loadedMesh_ = model.empty() ? nullptr : Models::Get(model);
   }
   return loadedMesh_;

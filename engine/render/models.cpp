@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -98,6 +99,13 @@ std::unique_ptr<Mesh> Models::Parse(std::string_view text, const std::string& wh
   return mesh;
 }
 
+const std::string* Models::InternedPath(const std::string& path) {
+  // Only grows by the game's distinct model paths; never destroyed, as
+  // renderers torn down at exit may still point into it.
+  static auto* paths = new std::set<std::string, std::less<>>();
+  return &*paths->insert(path).first;
+}
+
 const Mesh* Models::Get(const std::string& path) {
   if (path == "Builtin/Cube") return &Mesh::UnitCube();
   if (path == "Builtin/Plane") return &Mesh::UnitPlane();
@@ -105,6 +113,7 @@ const Mesh* Models::Get(const std::string& path) {
   auto& meshes = cache();
   auto it = meshes.find(path);
   if (it != meshes.end()) return it->second.get();
+  InternedPath(path);
   const std::string file = RenderAssets::Root() + "/models/" + path + ".json";
   std::unique_ptr<Mesh> mesh;
   std::ifstream in(file, std::ios::binary);

@@ -260,9 +260,24 @@ Camera* Renderer::MainCamera() const {
   return best;
 }
 
+void Renderer::PrepareSpareGroups() {
+  spareKeys_.reserve(kSpareGroups);
+  spareInstances_.reserve(kSpareGroups);
+  // New kinds of draw keep coming in play (objects with a material of their
+  // own) before any idle group is dropped: some are made ready at the first
+  // frame. An index node is only made by an insertion, so one is inserted and
+  // taken out again each time.
+  for (size_t i = 0; i < kSpareGroupsReady; ++i) {
+    auto [it, inserted] = groupIndex_.emplace(GroupKey{nullptr, nullptr, false, false}, 0);
+    if (inserted) spareKeys_.push_back(groupIndex_.extract(it));
+    spareInstances_.emplace_back().reserve(kGroupInstanceRoom);
+  }
+}
+
 void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out) {
   // The groups and their instance lists are kept from frame to frame (emptied,
   // not freed), so a steady frame allocates nothing.
+  if (spareKeys_.capacity() == 0) PrepareSpareGroups();
   for (DrawGroup& g : out) {
     g.instances.clear();
     g.nearest = 1e30f;
@@ -361,10 +376,6 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
   // that ever came into view.
   while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) {
     auto node = groupIndex_.extract(KeyOf(out.back()));
-    if (spareKeys_.capacity() == 0) {
-      spareKeys_.reserve(kSpareGroups);
-      spareInstances_.reserve(kSpareGroups);
-    }
     if (!node.empty() && spareKeys_.size() < kSpareGroups) spareKeys_.push_back(std::move(node));
     if (spareInstances_.size() < kSpareGroups) spareInstances_.push_back(std::move(out.back().instances));
     out.pop_back();

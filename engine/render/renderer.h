@@ -218,6 +218,8 @@ class Renderer {
   // What dropped groups leave (their instance lists and index nodes), for the
   // next new group: kinds of draw come and go all run long.
   static constexpr size_t kSpareGroups = 64;
+  static constexpr size_t kSpareGroupsReady = 32;
+  void PrepareSpareGroups();
   std::vector<std::vector<InstanceData>> spareInstances_;
   std::vector<decltype(groupIndex_)::node_type> spareKeys_;
   // This frame's casters that passed the per-renderer checks (kept between frames).

@@ -73,6 +73,9 @@ TEST(CountingNewTest, HeapUseFollowsABlockHeldAndFreed) {
 #if !defined(__GLIBC__)
   GTEST_SKIP() << "heap figures come from glibc";
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator serves the blocks, so glibc's figures do not see them";
+#endif
   constexpr std::size_t kBytes = 4u << 20;
   const AllocCounter::HeapUse before = AllocCounter::Heap();
   char* block = Keep(new char[kBytes]);
