@@ -23,19 +23,22 @@ Cube* Leader() {
   return leader->IsFallingOrDead() ? nullptr : leader;
 }
 
-namespace {
-// Plays every system of `effect`; the seconds until the longest is over.
-float PlaySystems(engine::GameObject* effect, float lifetimeFactor, bool withStartLifetime, bool reused) {
-  float seconds = 0;
-  // One list for every effect played (nothing below plays another one).
+const std::vector<engine::ParticleSystem*>& SystemsOf(engine::GameObject* effect) {
   static std::vector<engine::ParticleSystem*> systems = [] {
     std::vector<engine::ParticleSystem*> list;
     list.reserve(32);  // more than any effect holds
     return list;
   }();
   systems.clear();
-  effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
-  for (engine::ParticleSystem* system : systems) {
+  if (effect) effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
+  return systems;
+}
+
+namespace {
+// Plays every system of `effect`; the seconds until the longest is over.
+float PlaySystems(engine::GameObject* effect, float lifetimeFactor, bool withStartLifetime, bool reused) {
+  float seconds = 0;
+  for (engine::ParticleSystem* system : SystemsOf(effect)) {
     system->Play();
     // A new effect bursts once on waking and again on Play; a reused one
     // does not wake the same way, so it gets the first burst here.

@@ -12,6 +12,7 @@
 
 namespace engine {
 class AudioClip;
+class ParticleSystem;
 class Transform;
 class GameObject;
 }  // namespace engine
@@ -43,6 +44,11 @@ engine::GameObject* PlayEffect(const std::string& path, const engine::Vec3& posi
 // for an effect the caller keeps watching or removes itself.
 engine::GameObject* PlayOwnEffect(const std::string& path, const engine::Vec3& position, float lifetimeFactor = 1.0f,
                                   bool withStartLifetime = false, engine::Transform* parent = nullptr);
+
+// The particle systems under `effect` (inactive ones too), in one list reused
+// by every call: cubes play effects on every roll. Walk it before asking
+// again; nothing that plays a system calls back in here.
+const std::vector<engine::ParticleSystem*>& SystemsOf(engine::GameObject* effect);
 
 // Through the audio manager at volume 1; nothing for a missing clip.
 void PlayClip(engine::AudioClip* clip);

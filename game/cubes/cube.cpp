@@ -14,6 +14,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
 #include "game/actors/bullet_straight.h"
+#include "game/actors/creature_common.h"
 #include "game/core/func_runner.h"
 #include "game/core/game_event_manager.h"
 #include "game/session/game_manager.h"
@@ -46,20 +47,6 @@ const char* ToString(CubeState state) {
 
 namespace {
 
-// The particle systems under `effect`, in a list reused by every call (cubes
-// play their effects on every roll; nothing here calls back in while a caller
-// walks the list).
-const std::vector<engine::ParticleSystem*>& SystemsOf(GameObject* effect) {
-  static std::vector<engine::ParticleSystem*> systems = [] {
-    std::vector<engine::ParticleSystem*> list;
-    list.reserve(32);  // more than any effect holds
-    return list;
-  }();
-  systems.clear();
-  if (effect) effect->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
-  return systems;
-}
-
 bool GameRunning() { return GameManager::Exists() && GameManager::Inst()->gameRunning; }
 
 Cube* LeaderCube() { return CubeController::Exists() ? CubeController::Inst()->leaderCube.Get() : nullptr; }
@@ -72,11 +59,11 @@ void Cube::PlayEffectAt(const engine::Ref<GameObject>& effect, const Vec3& posit
   GameObject* o = effect.Get();
   if (!o) return;
   o->transform().SetPosition(position);
-  for (engine::ParticleSystem* system : SystemsOf(o)) system->Play();
+  for (engine::ParticleSystem* system : creature::SystemsOf(o)) system->Play();
 }
 
 void Cube::StopEffect(const engine::Ref<GameObject>& effect) {
-  for (engine::ParticleSystem* system : SystemsOf(effect.Get())) system->Stop();
+  for (engine::ParticleSystem* system : creature::SystemsOf(effect.Get())) system->Stop();
 }
 
 bool Cube::IsPooledEffect(const GameObject* effect) {
@@ -101,7 +88,7 @@ void Cube::HandOverDeathEffect() {
     Utils::EnsureComp<engine::ParticleAutoDestroy>(death)->SetEnabled(true);
   } else {
     float seconds = 0;
-    for (engine::ParticleSystem* system : SystemsOf(death)) {
+    for (engine::ParticleSystem* system : creature::SystemsOf(death)) {
       if (system->IsAlive()) seconds = std::max(seconds, system->duration + system->startLifetime);
     }
     MapPoolManager::Inst()->ReturnEffectIn(death, seconds);
@@ -139,7 +126,7 @@ GameObject* Cube::MakeEffect(const std::string& path, bool looping) {
   autoDestroys.clear();
   effect->GetComponentsInChildren<engine::ParticleAutoDestroy>(autoDestroys, true);
   for (engine::ParticleAutoDestroy* d : autoDestroys) d->SetEnabled(false);
-  for (engine::ParticleSystem* system : SystemsOf(effect)) {
+  for (engine::ParticleSystem* system : creature::SystemsOf(effect)) {
     system->Stop();
     system->Clear();
     system->loop = looping;

@@ -16,6 +16,7 @@
 #include "game/actors/actor.h"
 #include "game/actors/booster.h"
 #include "game/actors/bullet_straight.h"
+#include "game/actors/creature_common.h"
 #include "game/session/game_manager.h"
 #include "game/cubes/cube_contact_target.h"
 #include "game/cubes/cube_controller.h"
@@ -70,14 +71,7 @@ void CubeController::AlienWarp(Cube* self) {
     if (engine::GameObject* e = pools->GetEffect(effect)) {
       e->transform().SetParent(&m->transform(), false);
       e->transform().SetPosition(Utils::withY(o->transform().position(), kSpawnEffectHeight));
-      static std::vector<engine::ParticleSystem*> systems = [] {
-        std::vector<engine::ParticleSystem*> list;
-        list.reserve(32);  // more than any effect holds
-        return list;
-      }();
-      systems.clear();
-      e->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
-      for (engine::ParticleSystem* system : systems) {
+      for (engine::ParticleSystem* system : creature::SystemsOf(e)) {
         if (system->playOnAwake) system->Play();
       }
       pools->ReturnEffectIn(e, kSpawnEffectSeconds);
