@@ -314,6 +314,8 @@ void App::WireFrame() {
 namespace {
 
 double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+// Megabytes to one decimal.
+double Round1(double v) { return std::round(v * 10.0) / 10.0; }
 
 // The value at fraction q (0..1) of the sorted copy of ms; 0 when empty.
 double Quantile(std::vector<float> ms, double q) {
@@ -466,14 +468,14 @@ int App::Run() {
     const double steady = static_cast<double>(std::max<uint64_t>(f.steadyFrames, 1));
     summary["allocs_per_frame_mean"] = Round3(static_cast<double>(f.steadyAllocations) / steady);
     summary["alloc_free_frames"] = Round3(static_cast<double>(f.allocationFreeFrames) / steady);
-    summary["rss_mb_peak"] = std::round(PeakRssMb() * 10.0) / 10.0;
-    if (f.rssMbAfterMinute > 0) summary["rss_mb_after_minute"] = std::round(f.rssMbAfterMinute * 10.0) / 10.0;
-    summary["rss_mb_end"] = std::round(CurrentRssMb() * 10.0) / 10.0;
+    summary["rss_mb_peak"] = Round1(PeakRssMb());
+    if (f.rssMbAfterMinute > 0) summary["rss_mb_after_minute"] = Round1(f.rssMbAfterMinute);
+    summary["rss_mb_end"] = Round1(CurrentRssMb());
     // Live and free heap tell the program's own growth from malloc's churn.
-    if (f.heapMbLiveAfterMinute > 0) summary["heap_mb_live_after_minute"] = std::round(f.heapMbLiveAfterMinute * 10.0) / 10.0;
+    if (f.heapMbLiveAfterMinute > 0) summary["heap_mb_live_after_minute"] = Round1(f.heapMbLiveAfterMinute);
     const engine::AllocCounter::HeapUse heap = engine::AllocCounter::Heap();
-    summary["heap_mb_live_end"] = std::round(Mb(heap.liveBytes) * 10.0) / 10.0;
-    summary["heap_mb_free_end"] = std::round(Mb(heap.freeBytes) * 10.0) / 10.0;
+    summary["heap_mb_live_end"] = Round1(Mb(heap.liveBytes));
+    summary["heap_mb_free_end"] = Round1(Mb(heap.freeBytes));
     summary["objects_max"] = f.objectsMax;
     {
       // Faces opened over the run: flat after the start when labels under scale animations keep theirs.

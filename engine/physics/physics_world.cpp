@@ -268,16 +268,12 @@ void PhysicsWorld::RefreshFlags(Proxy& p) {
   Collider* c = p.collider;
   GameObject* go = p.owner;
   Rigidbody* body = BodyOf(p);
-  p.stepBody = body;
   const bool participates = go && !go->destroyRequested() && c->isActiveAndEnabled() &&
                             (!body || body->detectCollisions);
   const int layer = go ? go->layer() : 0;
   const uint32_t index = static_cast<uint32_t>(c->proxy_);
-  if (participates != p.participates || layer != p.layer || c->isTrigger != p.trigger) MarkChanged(index);
-  p.participates = participates;
-  p.layer = layer;
-  p.trigger = c->isTrigger;
   Broad& broad = broad_[index];
+  if (participates != broad.participates || layer != broad.layer || c->isTrigger != broad.trigger) MarkChanged(index);
   broad.participates = participates;
   broad.layer = layer;
   broad.trigger = c->isTrigger;
@@ -439,7 +435,7 @@ void PhysicsWorld::Sync(bool step) {
     Proxy& p = proxies_[index];
     if (!p.collider || !p.listedBody) continue;
     RefreshFlags(p);
-    if (!p.stepBody) {
+    if (!broad_[index].stepBody) {
       p.listedBody = false;
       continue;
     }
@@ -530,7 +526,7 @@ void PhysicsWorld::Step(float dt) {
   changedList_.erase(std::unique(changedList_.begin(), changedList_.end()), changedList_.end());
   for (uint32_t i : changedList_) {
     const Proxy& p = proxies_[i];
-    if (p.collider && p.changed && p.participates) FindNewContacts(i);
+    if (p.collider && p.changed && broad_[i].participates) FindNewContacts(i);
   }
   for (uint32_t i : changedList_) {
     proxies_[i].changed = false;

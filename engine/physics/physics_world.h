@@ -120,9 +120,7 @@ class PhysicsWorld {
     int chainDepth = kChainNotCached;  // levels cached, or kChainTooDeep
     uint32_t worldStamp = 0;           // the transform's, when the shape was last found current
     bool shapeValid = false;
-    bool changed = true;        // moved, edited or (re)joined since the last step
-    bool participates = false;  // may take part in contacts this step
-    bool trigger = false;
+    bool changed = true;  // moved, edited or (re)joined since the last step
     // Which of the world's short lists hold this proxy.
     bool listedChanged = false;
     bool listedRefresh = false;
@@ -131,10 +129,7 @@ class PhysicsWorld {
     bool listedDeep = false;
     int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
     ChainLevel chain[kChainCacheDepth];
-    // Refreshed at the start of each step; valid until its callbacks run.
     GameObject* owner = nullptr;
-    Rigidbody* stepBody = nullptr;
-    int layer = 0;
     bool inGrid = false;
     BroadPhaseGrid::CellRange cells;
     WorldShape shape;
@@ -143,14 +138,15 @@ class PhysicsWorld {
   };
   // What a pair or ray test reads first, side by side for every proxy: most
   // candidates are turned down on these alone, without reading the proxy.
+  // The flags are refreshed at the start of each step; valid until its callbacks run.
   struct Broad {
     Bounds bounds;
     GameObject* owner = nullptr;
     Rigidbody* stepBody = nullptr;
     uint32_t queryStamp = 0;
     int layer = 0;
-    bool live = false;  // a collider with a shape
-    bool participates = false;
+    bool live = false;          // a collider with a shape
+    bool participates = false;  // may take part in contacts this step
     bool trigger = false;
   };
   // What every step reads of every proxy, side by side: the collider's own

@@ -89,6 +89,8 @@ struct Program {
 
 // Mesh looks, one program each (and a shadowed twin for the lit ones).
 enum MeshLook { kLookLit = 0, kLookDiffuse = 1, kLookUnlit = 2, kLookGrayscale = 3, kLookCount = 4 };
+// Unlit and diffuse never sample the shadow map; they share one program.
+bool LookSamplesShadows(int look) { return look != kLookUnlit && look != kLookDiffuse; }
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -864,8 +866,7 @@ bool GlBackend::BuildMeshProgram(Program& program, int look, int shadows, int pa
 }
 
 Program& GlBackend::MeshProgram(int look, bool shadows, bool palette) {
-  // Unlit and diffuse never sample the shadow map; they share one program.
-  if (look == kLookUnlit || look == kLookDiffuse) shadows = false;
+  if (!LookSamplesShadows(look)) shadows = false;
   Program& program = meshPrograms_[look][shadows ? 1 : 0][palette ? 1 : 0];
   if (!program.built) BuildMeshProgram(program, look, shadows ? 1 : 0, palette ? 1 : 0);
   return program;
@@ -939,7 +940,7 @@ void GlBackend::ExpectDraw(const Mesh& mesh, const Material& material, bool rece
   if (mesh.indices.empty()) return;
   const int look = MeshMode(&material);
   const bool palette = MeshFor(mesh).palette;
-  const bool lookShadows = receiveShadows && look != kLookUnlit && look != kLookDiffuse;
+  const bool lookShadows = receiveShadows && LookSamplesShadows(look);
   // A receiver is drawn with the lookup near casters and without it elsewhere.
   expected_ |= 1u << WarmBit(look, palette, false, blended);
   if (lookShadows) expected_ |= 1u << WarmBit(look, palette, true, blended);

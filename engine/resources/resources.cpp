@@ -77,14 +77,7 @@ std::string_view NormalisedView(std::string_view path) {
   return path;
 }
 
-std::string NormaliseTemplatePath(std::string path) {
-  while (!path.empty() && path.front() == '/') path.erase(path.begin());
-  constexpr std::string_view kSuffix = ".json";
-  if (path.size() > kSuffix.size() && path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
-    path.resize(path.size() - kSuffix.size());
-  }
-  return path;
-}
+std::string NormaliseTemplatePath(std::string_view path) { return std::string(NormalisedView(path)); }
 
 bool ReadWholeFile(const std::string& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
@@ -304,7 +297,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path)
   std::shared_ptr<const Template> source = LoadTemplateQuiet(path, error);
   if (!source) {
     // Once per path: a pool warming 300 copies of a broken template logs one line.
-    auto it = TheState().templates.find(NormaliseTemplatePath(path));
+    auto it = TheState().templates.find(NormalisedView(path));
     const bool cached = it != TheState().templates.end();
     if (!cached || !it->second.logged) {
       Log::Error("[Resources] " + error);
@@ -316,7 +309,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path)
 
 bool Resources::Prewarm(const std::string& path) {
   if (!LoadTemplate(path)) return false;
-  auto it = TheState().templates.find(NormaliseTemplatePath(path));
+  auto it = TheState().templates.find(NormalisedView(path));
   if (it == TheState().templates.end()) return false;
   it->second.kept = true;
   return true;

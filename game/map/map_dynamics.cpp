@@ -252,17 +252,14 @@ GameObject* Map::SpawnFriendCube(const CubeSpec& spec, const Vec3& position) {
     cube = o->AddComponent<Cube>();
   }
   cube->Init(this, spec);
-  // The call for help goes back to its pool once heard (see ReturnHelpSign).
+  // The call for help goes back to its pool once heard (CubeController::LookForNewFriends).
   MapPoolManager* pools = MapPoolManager::Inst();
   GameObject* help = pools->TakeWaiting(kHelpMePath);
+  if (!help && (help = engine::Resources::Instantiate(kHelpMePath))) pools->Lend(help, kHelpMePath);
   if (help) {
     help->transform().SetParent(&o->transform(), false);
     help->transform().SetLocalPosition(Vec3(0, 1, 0));
-    help->SetActive(true);
-  } else if ((help = engine::Resources::Instantiate(kHelpMePath))) {
-    pools->Lend(help, kHelpMePath);
-    help->transform().SetParent(&o->transform(), false);
-    help->transform().SetLocalPosition(Vec3(0, 1, 0));
+    help->SetActive(true);  // a waiting one was parked inactive
   }
   return o;
 }

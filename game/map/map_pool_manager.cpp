@@ -51,7 +51,6 @@ int FamilyOf(std::string_view key) {
 
 MapPoolManager::MapPoolManager() {
   scratch_.reserve(10);
-  systemScratch_.reserve(32);  // more than any effect holds
   for (std::string_view name : kPoolNames) {
     const std::string key(name);
     AddPool(key, [this, key] { return LoadFloor(key); });
@@ -148,28 +147,27 @@ GameObject* MapPoolManager::LoadEffect(const std::string& path) {
   return effect;
 }
 
+void MapPoolManager::AddEffectPool(std::string_view path) {
+  if (HasPool(path)) return;
+  const std::string key(path);
+  AddPool(key, [this, key] { return LoadEffect(key); });
+}
+
 GameObject* MapPoolManager::GetEffect(const std::string& path) {
   if (path.empty()) return nullptr;
-  if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
+  AddEffectPool(path);
   GameObject* effect = Get(path);
   if (!effect) return nullptr;
-  systemScratch_.clear();
-  effect->GetComponentsInChildren<engine::ParticleSystem>(systemScratch_, true);
-  for (engine::ParticleSystem* system : systemScratch_) system->Clear();
+  for (engine::ParticleSystem* system : creature::SystemsOf(effect)) system->Clear();
   return effect;
 }
 
 GameObject* MapPoolManager::GetPooled(std::string_view path) {
   if (path.empty()) return nullptr;
-  if (!HasPool(path)) {
-    const std::string key(path);
-    AddPool(key, [this, key] { return LoadEffect(key); });
-  }
+  AddEffectPool(path);
   GameObject* effect = Take(*FindPool(path), path, false);
   if (!effect) return nullptr;
-  systemScratch_.clear();
-  effect->GetComponentsInChildren<engine::ParticleSystem>(systemScratch_, true);
-  for (engine::ParticleSystem* system : systemScratch_) system->Clear();
+  for (engine::ParticleSystem* system : creature::SystemsOf(effect)) system->Clear();
   return effect;
 }
 
@@ -436,15 +434,14 @@ engine::Routine MapPoolManager::Init() {
   }
   // The few effects the creatures play: small, so warmed at once.
   for (const std::string& path : EffectPaths()) {
-    if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
+    AddEffectPool(path);
     Prewarm(path, kWarmEffects);
   }
   // An alien's arrival plays one at a time.
   if (const ResKeeper* keeper = ResKeeper::Inst(); keeper && !keeper->SpawnParticle.empty() &&
       std::filesystem::exists(engine::Resources::FilePath(keeper->SpawnParticle, "json"))) {
-    const std::string path = keeper->SpawnParticle;
-    if (!HasPool(path)) AddPool(path, [this, path] { return LoadEffect(path); });
-    Prewarm(path, kWarmSpawnEffects);
+    AddEffectPool(keeper->SpawnParticle);
+    Prewarm(keeper->SpawnParticle, kWarmSpawnEffects);
   }
   if (std::filesystem::exists(engine::Resources::FilePath(AnimLib::kCoinPath, "json"))) {
     prewarmTaken_.clear();

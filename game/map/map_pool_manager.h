@@ -21,7 +21,6 @@
 
 namespace engine {
 class MeshRenderer;
-class ParticleSystem;
 class Template;
 }
 
@@ -177,6 +176,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   const Slot* FindPool(std::string_view key) const;
   engine::GameObject* LoadFloor(const std::string& key);
   engine::GameObject* LoadEffect(const std::string& path);
+  // A pool of effect `path`, built by LoadEffect, unless there is one.
+  void AddEffectPool(std::string_view path);
   std::vector<std::string> EffectPaths() const;
 
   PoolTable pools_;
@@ -185,7 +186,6 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   std::vector<engine::GameObject*> prewarmTaken_;
   bool warming_ = false;  // Prewarm builds instead of borrowing from a family
   std::vector<engine::MeshRenderer*> meshScratch_;
-  std::vector<engine::ParticleSystem*> systemScratch_;
   std::vector<std::shared_ptr<const engine::Template>> warmTemplates_;  // kept loaded for the runs
 };
 
