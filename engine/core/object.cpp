@@ -34,6 +34,9 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(r.slots.size());
     r.slots.push_back({});
+    // Every slot may come back at once: the free list has room for all of
+    // them now, so letting an object go never reaches the heap.
+    if (r.freeList.capacity() < r.slots.capacity()) r.freeList.reserve(r.slots.capacity());
   }
   Slot& slot = r.slots[index];
   slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;

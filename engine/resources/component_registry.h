@@ -64,6 +64,7 @@ class ComponentRegistry {
     std::string name;
     Factory factory;
     std::map<std::string, FieldSetter> fields;
+    size_t blockBytes = 0;  // what one instance takes from the scene's block lists (0: the heap)
   };
 
   template <class T>
@@ -114,6 +115,7 @@ class ComponentRegistry {
     info.name = name;
     info.factory = [] { return std::unique_ptr<Component>(new T()); };
     info.fields.clear();
+    info.blockBytes = alignof(T) <= alignof(std::max_align_t) ? sizeof(T) : 0;
     // A few blocks of its size wait from the start: the first ones built in
     // play (a friend, a booster) find them instead of the heap.
     if (alignof(T) <= alignof(std::max_align_t)) object_blocks::Reserve(sizeof(T), kBlocksPerType);

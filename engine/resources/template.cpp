@@ -414,4 +414,26 @@ void Template::BuildChildrenAsRoots(Scene& scene, std::vector<std::function<void
 
 bool Template::RootHasComponents() const { return !root_->components.empty(); }
 
+namespace {
+// Mirrors BuildNode: what it takes from the block lists.
+void CountNodeBlocks(const Template::Node& node, object_blocks::Need& need, size_t copies) {
+  if (node.nested) {
+    node.nested->CountBlocks(need, copies);
+    return;
+  }
+  need.Add(sizeof(GameObject), copies);
+  need.Add((node.components.size() + 1) * sizeof(std::unique_ptr<Component>), copies);
+  if (!node.children.empty()) need.Add(node.children.size() * sizeof(GameObject*), copies);
+  for (const Template::Node::ComponentEntry& entry : node.components) {
+    if (entry.type->blockBytes > 0) need.Add(entry.type->blockBytes, copies);
+  }
+  for (const Template::Node& child : node.children) CountNodeBlocks(child, need, copies);
+}
+}  // namespace
+
+void Template::CountBlocks(object_blocks::Need& need, size_t copies) const {
+  CountNodeBlocks(*root_, need, copies);
+  need.Add(sizeof(TemplateInfo), copies);
+}
+
 }  // namespace engine

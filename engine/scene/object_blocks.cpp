@@ -71,4 +71,24 @@ void Reserve(size_t bytes, size_t count) {
   for (size_t have = Waiting(bytes); have < count; ++have) Give(::operator new((c + 1) * kStep), bytes);
 }
 
+void Need::Add(size_t bytes, size_t count) {
+  const size_t c = ClassOf(bytes);
+  if (c < kClasses) counts_[c] += count;
+}
+
+void Need::KeepLarger(const Need& other) {
+  for (size_t c = 0; c < kClasses; ++c) counts_[c] = counts_[c] > other.counts_[c] ? counts_[c] : other.counts_[c];
+}
+
+size_t Need::Wanted(size_t bytes) const {
+  const size_t c = ClassOf(bytes);
+  return c < kClasses ? counts_[c] : 0;
+}
+
+void Need::Reserve() const {
+  for (size_t c = 0; c < kClasses; ++c) {
+    if (counts_[c] > 0) object_blocks::Reserve((c + 1) * kStep, counts_[c]);
+  }
+}
+
 }  // namespace engine::object_blocks

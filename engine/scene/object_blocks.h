@@ -6,6 +6,7 @@
 // objects of a size alive at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <new>
 
@@ -21,6 +22,22 @@ void Give(void* block, size_t bytes) noexcept;
 size_t Waiting(size_t bytes);
 // Makes blocks until at least `count` wait in the class of `bytes`.
 void Reserve(size_t bytes, size_t count);
+
+// Blocks wanted per class, summed over the kinds of objects a caller means to
+// build later (a few friends and boosters at once), then made in one go.
+class Need {
+ public:
+  void Add(size_t bytes, size_t count);
+  // Per class, the larger of this and `other` (kinds of which only a few are
+  // alive at once, whichever they are).
+  void KeepLarger(const Need& other);
+  size_t Wanted(size_t bytes) const;
+  // Makes blocks until every class has at least its wanted number waiting.
+  void Reserve() const;
+
+ private:
+  std::array<size_t, kClasses> counts_{};
+};
 
 // A standard allocator on the lists, for the containers objects are built
 // with (an object's component and child lists), so they reuse blocks too.

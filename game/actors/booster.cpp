@@ -10,6 +10,19 @@
 #include "game/cubes/cube_controller.h"
 
 namespace dapple {
+namespace {
+// Depth first, inactive parts included, without gathering them into a list first.
+void DisableColliders(engine::GameObject& o) {
+  const auto& components = o.components();
+  for (size_t i = 0; i < components.size(); ++i) {
+    engine::Component* c = components[i].get();
+    if (c->destroyRequested()) continue;
+    if (auto* collider = dynamic_cast<engine::Collider*>(c)) collider->SetEnabled(false);
+  }
+  const auto& children = o.children();
+  for (size_t i = 0; i < children.size(); ++i) DisableColliders(*children[i]);
+}
+}  // namespace
 
 void Booster::Awake() { boosterSkill = SkillOf(boosterType); }
 
@@ -21,9 +34,7 @@ void Booster::Init() {
 
 void Booster::FollowLeaderAsStatus(Cube* /*self*/) {
   statusMode = true;
-  std::vector<engine::Collider*> colliders;
-  gameObject()->GetComponentsInChildren<engine::Collider>(colliders, true);
-  for (engine::Collider* c : colliders) c->SetEnabled(false);
+  DisableColliders(*gameObject());
 }
 
 void Booster::ForceExpire() {
@@ -32,7 +43,7 @@ void Booster::ForceExpire() {
   engine::RoutineScheduler::Main().Stop(blinkingCoro);
   blinkingCoro = {};
   // A copy: a callback may subscribe or unsubscribe while the event is raised.
-  const std::vector<std::function<void()>> callbacks = OnBoosterExpired;
+  const Callbacks callbacks = OnBoosterExpired;
   for (const auto& callback : callbacks) {
     if (callback) callback();
   }

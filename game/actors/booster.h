@@ -9,6 +9,7 @@
 
 #include "engine/core/object.h"
 #include "engine/routine/routine.h"
+#include "engine/scene/object_blocks.h"
 #include "game/actors/actor.h"
 #include "game/cubes/cube_spec.h"
 
@@ -35,8 +36,10 @@ class Booster : public Actor {
   Booster() : Actor(ActorType::Booster) {}
 
   BoosterType boosterType = BoosterType::Log;
-  // Raised once, when the booster expires.
-  std::vector<std::function<void()>> OnBoosterExpired{[] {}};
+  // Raised once, when the booster expires. Kept on the scene's block lists,
+  // like the booster itself, so a booster built in play needs no heap.
+  using Callbacks = std::vector<std::function<void()>, engine::object_blocks::Allocator<std::function<void()>>>;
+  Callbacks OnBoosterExpired{[] {}};
   CubeSkill boosterSkill = CubeSkill::BridgeBuilder;
   float duration = kDuration;
   float critRatio = kDefaultCritRatio;

@@ -167,12 +167,13 @@ void CubeController::OnBoosterPickup(Cube* self, Booster* newBooster) {
   booster = newBooster;
   Map* m = map.Get();
   if (m) newBooster->transform().SetParent(&m->transform(), true);
-  const engine::Ref<CubeController> owner(this);
-  const engine::Ref<Booster> picked(newBooster);
+  // Ids, not refs: the callback then fits in its function without the heap.
+  const engine::ObjectId owner = id();
+  const engine::ObjectId picked = newBooster->id();
   newBooster->OnBoosterExpired.push_back([owner, picked] {
     // Only the booster carried now resets the skill: an old one may expire late.
-    CubeController* c = owner.Get();
-    if (c && c->booster.Get() == picked.Get()) c->OnBoosterExpired();
+    auto* c = static_cast<CubeController*>(engine::Object::Resolve(owner));
+    if (c && c->booster.Get() == static_cast<Booster*>(engine::Object::Resolve(picked))) c->OnBoosterExpired();
   });
   newBooster->FollowLeaderAsStatus(self);
   // The booster's own cell: the touch comes while the cube still rolls in, and

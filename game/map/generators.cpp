@@ -2,6 +2,7 @@
 #include "game/map/generators.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -109,36 +110,44 @@ void IslandGen(CellBlock& cells, IntVec2 size, const TileTable& table, engine::R
   const int a0 = random.Range(0, size.x);
   const int b0 = random.Range(0, size.y);
   IntVec2 at(a0, b0);
-  // Both sets stay tiny (ten cells and their rim), so plain vectors in
-  // insertion order do; the order also fixes which candidate an index picks.
-  // Kept from island to island: a stage laid out mid-run allocates nothing here.
-  thread_local std::vector<IntVec2> placed;
-  thread_local std::vector<IntVec2> candidates;
-  placed.clear();
-  candidates.clear();
-  placed.reserve(kIslandCells);
-  candidates.reserve(4 * kIslandCells);
-  auto contains = [](const std::vector<IntVec2>& set, const IntVec2& p) {
-    return std::find(set.begin(), set.end(), p) != set.end();
+  // Both sets stay tiny (ten cells and their rim), so fixed lists in
+  // insertion order do, on the stack: a stage laid out mid-run allocates
+  // nothing here. The order also fixes which candidate an index picks.
+  struct CellList {
+    std::array<IntVec2, 4 * kIslandCells> cells;
+    size_t size = 0;
+    std::ptrdiff_t Count() const { return static_cast<std::ptrdiff_t>(size); }
+    bool Contains(const IntVec2& p) const {
+      return std::find(cells.begin(), cells.begin() + Count(), p) != cells.begin() + Count();
+    }
+    void Push(const IntVec2& p) { cells[size++] = p; }
+    void Erase(size_t index) {
+      std::copy(cells.begin() + static_cast<std::ptrdiff_t>(index) + 1, cells.begin() + Count(),
+                cells.begin() + static_cast<std::ptrdiff_t>(index));
+      --size;
+    }
   };
+  CellList placed;
+  CellList candidates;
   for (int i = 0; i < kIslandCells; ++i) {
     PlaceCell(cells, at.x, at.y, Pick(table, random));
-    placed.push_back(at);
+    placed.Push(at);
     for (const IntVec2& d : MapData::FourWay) {
       const IntVec2 n(PositiveMod(at.x + d.x, size.x), PositiveMod(at.y + d.y, size.y));
-      if (!contains(placed, n) && !contains(candidates, n)) candidates.push_back(n);
+      // Each step adds at most four and takes one: the list never overflows.
+      if (!placed.Contains(n) && !candidates.Contains(n)) candidates.Push(n);
     }
-    if (candidates.empty()) {
+    if (candidates.size == 0) {
       // Only a block of ten cells or fewer runs out of room; stop rather than pick from nothing.
       if (i + 1 < kIslandCells) {
-        engine::Log::Warning("IslandGen: area " + size.ToString() + " holds only " + std::to_string(placed.size()) +
+        engine::Log::Warning("IslandGen: area " + size.ToString() + " holds only " + std::to_string(placed.size) +
                              " cells; island cut short");
       }
       break;
     }
-    const int index = random.Range(0, static_cast<int>(candidates.size()));
-    at = candidates[static_cast<size_t>(index)];
-    candidates.erase(candidates.begin() + index);
+    const int index = random.Range(0, static_cast<int>(candidates.size));
+    at = candidates.cells[static_cast<size_t>(index)];
+    candidates.Erase(static_cast<size_t>(index));
   }
 }
 

@@ -140,22 +140,22 @@ struct Catalog {
                                  Booster(c, s, T::BOOSTER_LOG, r);
                                }));
     medium.push_back(MakeStage("snake_park", 30, FREQ::NONE, FREQ::SOME, 0.5f, StageEvent::None,
-                               [](CellBlock& c, IntVec2 s, Random& r) {
-                                 DenseGen(c, s, MakeTileTable({{T::TRUNK, TileFreq::COVER}, {T::TREE, TileFreq::SOME}}),
-                                          r);
-                                 DenseGen(c, s, MakeTileTable({{T::TRUNK, TileFreq::COVER}}), r);
+                               [woods = MakeTileTable({{T::TRUNK, TileFreq::COVER}, {T::TREE, TileFreq::SOME}}),
+                                trunks = MakeTileTable({{T::TRUNK, TileFreq::COVER}})](CellBlock& c, IntVec2 s,
+                                                                                      Random& r) {
+                                 DenseGen(c, s, woods, r);
+                                 DenseGen(c, s, trunks, r);
                                  Sparse(c, s, T::FLOWER, r);
                                  ChestAndKey(c, s, r);
                                  Booster(c, s, T::BOOSTER_AXE, r);
                                }));
     medium.push_back(MakeStage("frog_land", 15, FREQ::NONE, FREQ::NONE, 0, StageEvent::None,
-                               [](CellBlock& c, IntVec2 s, Random& r) {
-                                 DotGridGen(c, s,
-                                            MakeTileTable({{T::HOLE, TileFreq::COVER},
-                                                           {T::FLOAT_LOG, TileFreq::TONS},
-                                                           {T::FLOWER, TileFreq::SOME},
-                                                           {T::LOTUS_LEAF, TileFreq::SOME}}),
-                                            r);
+                               [pond = MakeTileTable({{T::HOLE, TileFreq::COVER},
+                                                      {T::FLOAT_LOG, TileFreq::TONS},
+                                                      {T::FLOWER, TileFreq::SOME},
+                                                      {T::LOTUS_LEAF, TileFreq::SOME}})](CellBlock& c, IntVec2 s,
+                                                                                          Random& r) {
+                                 DotGridGen(c, s, pond, r);
                                  Sparse(c, s, T::FLOOR, r);
                                  ChestAndKey(c, s, r);
                                  Booster(c, s, T::BOOSTER_LOG, r);
@@ -206,29 +206,26 @@ struct Catalog {
         RandomStage({{T::FLOOR, TileFreq::COVER}, {T::TREE, TileFreq::LOTS}, {T::FLOWER, TileFreq::SOME}}, true,
                     T::BOOSTER_AXE)));
     hard.push_back(MakeStage("nail_land", 20, FREQ::MANY, FREQ::NONE, 0.5f, StageEvent::None,
-                             [](CellBlock& c, IntVec2 s, Random& r) {
-                               DotGridGen(c, s,
-                                          MakeTileTable({{T::NAIL_BOARD, TileFreq::LOTS},
-                                                         {T::TRUNK, TileFreq::LOTS},
-                                                         {T::FLOOR, TileFreq::SOME}}),
-                                          r);
+                             [nails = MakeTileTable({{T::NAIL_BOARD, TileFreq::LOTS},
+                                                     {T::TRUNK, TileFreq::LOTS},
+                                                     {T::FLOOR, TileFreq::SOME}})](CellBlock& c, IntVec2 s, Random& r) {
+                               DotGridGen(c, s, nails, r);
                                ChestAndKey(c, s, r);
                              }));
     hard.push_back(MakeStage("trunk_land", 20, FREQ::LOTS, FREQ::NONE, 0.5f, StageEvent::None,
-                             [](CellBlock& c, IntVec2 s, Random& r) {
-                               DotGridGen(c, s, MakeTileTable({{T::TRUNK, TileFreq::SOME}, {T::FLOOR, TileFreq::SOME}}),
-                                          r);
-                               static const TileTable island =
-                                   MakeTileTable({{T::FLOWER, TileFreq::COVER}, {T::SHOOTER_FLOWER, TileFreq::LOTS}});
+                             [grid = MakeTileTable({{T::TRUNK, TileFreq::SOME}, {T::FLOOR, TileFreq::SOME}}),
+                              island = MakeTileTable({{T::FLOWER, TileFreq::COVER}, {T::SHOOTER_FLOWER, TileFreq::LOTS}})](
+                                 CellBlock& c, IntVec2 s, Random& r) {
+                               DotGridGen(c, s, grid, r);
                                for (int i = 0; i < 3; ++i) IslandGen(c, s, island, r);
                                ChestAndKey(c, s, r);
                              }));
     hard.push_back(MakeStage("meh_land", 20, FREQ::SOME, FREQ::FEW, 0.5f, StageEvent::None,
-                             [](CellBlock& c, IntVec2 s, Random& r) {
+                             [island = MakeTileTable({{T::FLOOR, TileFreq::SOME},
+                                                      {T::FLOWER, TileFreq::COVER},
+                                                      {T::SHOOTER_FLOWER, TileFreq::LOTS}})](CellBlock& c, IntVec2 s,
+                                                                                          Random& r) {
                                Sparse(c, s, T::HOLE, r);
-                               static const TileTable island = MakeTileTable({{T::FLOOR, TileFreq::SOME},
-                                                                       {T::FLOWER, TileFreq::COVER},
-                                                                       {T::SHOOTER_FLOWER, TileFreq::LOTS}});
                                for (int i = 0; i < 3; ++i) IslandGen(c, s, island, r);
                                ChestAndKey(c, s, r);
                              }));

@@ -480,6 +480,28 @@ engine::Routine MapPoolManager::Init() {
       co_await engine::NextFrame();
     }
   }
+  ReserveSpawnBlocks();
+}
+
+void MapPoolManager::ReserveSpawnBlocks() const {
+  // Any kind of friend may come, only a few at a time: the most any one kind takes.
+  engine::object_blocks::Need need;
+  for (const auto& t : warmTemplates_) {
+    const std::string& path = t->path();
+    if (path.starts_with("Cubes/") && path != Map::kHelpMePath) {
+      engine::object_blocks::Need one;
+      t->CountBlocks(one, kSpareFriendBlocks);
+      need.KeepLarger(one);
+    } else if (path.starts_with("Floors/Booster")) {
+      t->CountBlocks(need, kSpareBoosterBlocks);
+      // The map marks a booster as its own (Map::GroundWithResource), and the
+      // group's controller adds its expiry callback to the booster's own.
+      need.Add(sizeof(PrefabRoot), kSpareBoosterBlocks);
+      need.Add(2 * sizeof(std::function<void()>), kSpareBoosterBlocks);
+      need.Add(sizeof(std::function<void()>), kSpareBoosterBlocks);
+    }
+  }
+  need.Reserve();
 }
 
 }  // namespace dapple

@@ -106,7 +106,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // Recycled blocks kept ready for creature states, in each size between these.
   static constexpr size_t kStateBlockMin = 32;
   static constexpr size_t kStateBlockMax = 128;
-  static constexpr size_t kStateBlocks = 32;
+  static constexpr size_t kStateBlocks = 48;
+  // Friends and boosters are built from their templates in play, not pooled
+  // (a friend stays with the group for the rest of its run): blocks for this
+  // many more of them than the world holds at load wait on the block lists.
+  static constexpr size_t kSpareFriendBlocks = 8;
+  static constexpr size_t kSpareBoosterBlocks = 4;
   // Children a ground tile has room for from the start.
   static constexpr size_t kItemsPerGround = 2;
   // Coins kept ready: a chest and a flower or two at once.
@@ -126,6 +131,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   engine::Routine Init();
   // Loads the templates and models of what a run makes outside the pools (Init does it first).
   void WarmTemplates();
+  // Makes the blocks that friends and boosters built in play take (Init does it last).
+  void ReserveSpawnBlocks() const;
 
   // Replaces the creator of pool `key` (a new pool when unknown, added last).
   // The standard creators load "Floors/<key>"; tests and tools may build objects directly.

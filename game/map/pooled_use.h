@@ -14,21 +14,30 @@ namespace dapple {
 class PooledUse {
  public:
   PooledUse() = default;
-  explicit PooledUse(engine::GameObject* o) : object_(o), root_(o ? o->GetComponent<PrefabRoot>() : nullptr) {
-    if (PrefabRoot* root = root_.Get()) serial_ = root->useSerial;
+  explicit PooledUse(engine::GameObject* o) : object_(o ? o->id() : engine::ObjectId{}) {
+    if (PrefabRoot* root = o ? o->GetComponent<PrefabRoot>() : nullptr) {
+      pooled_ = true;
+      serial_ = root->useSerial;
+    }
   }
   // The object while this use lasts, else null.
   engine::GameObject* Get() const {
-    engine::GameObject* o = object_.Get();
+    auto* o = static_cast<engine::GameObject*>(engine::Object::Resolve(object_));
     if (!o || o->destroyRequested()) return nullptr;
-    if (PrefabRoot* root = root_.Get(); root && (root->inPool || root->useSerial != serial_)) return nullptr;
+    if (!pooled_) return o;
+    if (PrefabRoot* root = o->GetComponent<PrefabRoot>(); root && (root->inPool || root->useSerial != serial_)) {
+      return nullptr;
+    }
     return o;
   }
 
  private:
-  engine::Ref<engine::GameObject> object_;
-  engine::Ref<PrefabRoot> root_;
+  // An id and a serial, not pointers: small enough that a callback holding a
+  // use needs no heap (a tween's completion, a delayed call).
+  engine::ObjectId object_;
   uint32_t serial_ = 0;
+  bool pooled_ = false;
 };
+static_assert(sizeof(PooledUse) <= 16, "a callback holding a use would reach the heap");
 
 }  // namespace dapple
