@@ -1,9 +1,34 @@
 #include "engine/core/image.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
+
+void Image::Extend(int width, int height) {
+  assert(width >= width_ && height >= height_);
+  width = std::max(width, width_);
+  height = std::max(height, height_);
+  const size_t oldStride = static_cast<size_t>(width_) * 4;
+  const size_t newStride = static_cast<size_t>(width) * 4;
+  const int rows = height_;
+  pixels_.resize(newStride * static_cast<size_t>(height), 0);
+  if (newStride != oldStride) {
+    // Last row first: a row's new place never lies below an unmoved row's old one.
+    uint8_t* data = pixels_.data();
+    for (int row = rows - 1; row >= 0; --row) {
+      std::memmove(data + static_cast<size_t>(row) * newStride, data + static_cast<size_t>(row) * oldStride,
+                   oldStride);
+      std::memset(data + static_cast<size_t>(row) * newStride + oldStride, 0, newStride - oldStride);
+    }
+  }
+  width_ = width;
+  height_ = height;
+  ++revision_;
+}
+
 
 static uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 

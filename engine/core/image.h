@@ -33,6 +33,11 @@ class Image : public Object {
     pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
     ++revision_;
   }
+  // Grows to at least the old size in both directions: every pixel keeps its
+  // place, the new ones are clear. Reaches the heap only when the pixels
+  // outgrow what the image ever held (a glyph atlas cleared and filled again
+  // grows within its old room).
+  void Extend(int width, int height);
   void SetPixel(int x, int y, const Color& c);
   Color GetPixel(int x, int y) const;
   // Nearest texel; (0,0) is the bottom-left corner as in texture coordinates.

@@ -113,7 +113,8 @@ bool Convert(V& target, const json& value, FieldContext& ctx) {
     target = value.get<double>();
   } else if constexpr (std::is_same_v<V, std::string>) {
     if (!value.is_string()) return Refuse(ctx, "string", value);
-    target = value.get<std::string>();
+    // Copied straight from the document's own string: no temporary on the heap.
+    target = value.get_ref<const std::string&>();
   } else if constexpr (std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4>) {
     constexpr size_t n = V::length();
     float v[n];

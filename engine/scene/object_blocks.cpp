@@ -1,5 +1,6 @@
 #include "engine/scene/object_blocks.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -14,6 +15,7 @@ struct Lists {
   std::mutex mutex;  // objects are made on the main thread, but a holder may let go anywhere
   std::array<FreeBlock*, kClasses> heads{};
   std::array<size_t, kClasses> counts{};
+  std::array<size_t, kClasses> made{};  // blocks ever taken from the heap
 };
 
 Lists& All() {
@@ -38,6 +40,7 @@ void* Take(size_t bytes) {
       --lists.counts[c];
       return b;
     }
+    ++lists.made[c];
   }
   return ::operator new((c + 1) * kStep);
 }
@@ -65,11 +68,26 @@ size_t Waiting(size_t bytes) {
   return lists.counts[c];
 }
 
+size_t InUse(size_t bytes) {
+  const size_t c = ClassOf(bytes);
+  if (c >= kClasses) return 0;
+  Lists& lists = All();
+  std::lock_guard lock(lists.mutex);
+  return lists.made[c] - lists.counts[c];
+}
+
 void Reserve(size_t bytes, size_t count) {
   const size_t c = ClassOf(bytes);
   if (c >= kClasses) return;
-  for (size_t have = Waiting(bytes); have < count; ++have) Give(::operator new((c + 1) * kStep), bytes);
+  for (size_t have = Waiting(bytes); have < count; ++have) {
+    {
+      std::lock_guard lock(All().mutex);
+      ++All().made[c];
+    }
+    Give(::operator new((c + 1) * kStep), bytes);
+  }
 }
+
 
 void Need::Add(size_t bytes, size_t count) {
   const size_t c = ClassOf(bytes);
@@ -85,9 +103,15 @@ size_t Need::Wanted(size_t bytes) const {
   return c < kClasses ? counts_[c] : 0;
 }
 
-void Need::Reserve() const {
+void Need::Reserve(size_t headroomPerCent, size_t headroomAtLeast) const {
   for (size_t c = 0; c < kClasses; ++c) {
-    if (counts_[c] > 0) object_blocks::Reserve((c + 1) * kStep, counts_[c]);
+    const size_t bytes = (c + 1) * kStep;
+    const size_t inUse = InUse(bytes);
+    // Headroom only for sizes something is made of.
+    const size_t headroom = inUse == 0 && Waiting(bytes) == 0
+                                ? 0
+                                : std::max(headroomAtLeast, (inUse * headroomPerCent + 99) / 100);
+    if (counts_[c] + headroom > 0) object_blocks::Reserve(bytes, counts_[c] + headroom);
   }
 }
 

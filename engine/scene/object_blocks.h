@@ -20,6 +20,8 @@ void* Take(size_t bytes);
 void Give(void* block, size_t bytes) noexcept;
 // Blocks waiting in the class of `bytes` (for tests and measurements).
 size_t Waiting(size_t bytes);
+// Blocks of the class of `bytes` held by live objects now.
+size_t InUse(size_t bytes);
 // Makes blocks until at least `count` wait in the class of `bytes`.
 void Reserve(size_t bytes, size_t count);
 
@@ -32,8 +34,13 @@ class Need {
   // alive at once, whichever they are).
   void KeepLarger(const Need& other);
   size_t Wanted(size_t bytes) const;
-  // Makes blocks until every class has at least its wanted number waiting.
-  void Reserve() const;
+  // Makes blocks until every class has at least its wanted number waiting,
+  // plus, for every class in use, `headroomPerCent` of its blocks in use (at
+  // least `headroomAtLeast`). A world that still grows a little after it is
+  // loaded (more creatures and effects at its busiest) then finds its blocks
+  // waiting instead of reaching the heap in the middle of play. Calling it
+  // again asks for no more than the first call made.
+  void Reserve(size_t headroomPerCent = 0, size_t headroomAtLeast = 0) const;
 
  private:
   std::array<size_t, kClasses> counts_{};

@@ -183,15 +183,9 @@ bool FontFace::Place(int w, int h, int& x, int& y) {
 void FontFace::Grow(int width, int height) {
   if (width == atlas_.width() && height == atlas_.height()) return;
   // Pixel positions stay valid; texts turn them into texture coordinates when drawn.
-  const int oldWidth = atlas_.width(), oldHeight = atlas_.height();
-  const std::vector<uint8_t> old = atlas_.pixels();
-  atlas_.Resize(width, height);
-  const size_t copyBytes = static_cast<size_t>(std::min(oldWidth, width)) * 4;
-  std::vector<uint8_t>& pixels = atlas_.MutablePixels();
-  for (int row = 0; row < std::min(oldHeight, height); ++row) {
-    std::memcpy(pixels.data() + static_cast<size_t>(row) * width * 4, old.data() + static_cast<size_t>(row) * oldWidth * 4,
-                copyBytes);
-  }
+  // In place: no copy of the old pixels, and an atlas cleared and filled
+  // again grows within the room it had.
+  atlas_.Extend(std::max(width, atlas_.width()), std::max(height, atlas_.height()));
 }
 
 void FontFace::ClearAtlas() {

@@ -183,9 +183,21 @@ void CubeController::OnLeaderDeath(Cube* self) {
   respawnCell = FindNextSpawnPosition(Utils::RoundToInt(self->transform().position()));
   if (SetNextCubeAsPlayer()) return;
 
-  const std::string resId = deadLeaderResId;
   const IntVec2 cell = respawnCell;
   // Through the deferred-call runner: a run that ends meanwhile cancels the call.
+  // A cube of the table is named by its place in it, so the call fits in its
+  // function without the heap; any other keeps a copy of its name.
+  const std::vector<CubeSpec>& table = CubeSpec::table();
+  const auto known = std::find_if(table.begin(), table.end(),
+                                  [this](const CubeSpec& s) { return s.resId == deadLeaderResId; });
+  if (known != table.end()) {
+    const auto index = static_cast<uint32_t>(known - table.begin());
+    FuncRunner::Inst()->Run(kEndSessionDelay, [index, cell] {
+      GameManager::Inst()->EndGameSession(CubeSpec::table()[index].resId, cell, false);
+    });
+    return;
+  }
+  const std::string resId = deadLeaderResId;
   FuncRunner::Inst()->Run(kEndSessionDelay, [resId, cell] {
     GameManager::Inst()->EndGameSession(resId, cell, false);
   });

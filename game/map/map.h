@@ -74,6 +74,7 @@ class Map : public engine::Component {
   // Tiles now shown, by unwrapped cell. Its nodes come from a pool of their
   // own, so moving the window does not allocate once the pool has grown.
   std::pmr::unordered_map<IntVec2, engine::Ref<engine::GameObject>> activeTiles;
+  static constexpr size_t kCorpseBuckets = 32;  // corpses afloat in the window at once, with room
   IntRect activeVisibleRect;  // the window shown last, in absolute cells
   float beeTime = 0;
   float scorpionTime = 0;
@@ -84,7 +85,9 @@ class Map : public engine::Component {
   std::array<engine::Ref<engine::GameObject>, 16> cacheObjs;  // scratch for column queries
   const Stage* currentStage = nullptr;   // the stage under the leader
   StageEvent currentStageEvent = StageEvent::None;
-  std::unordered_map<IntVec2, engine::Ref<engine::GameObject>> corpseTable;  // floating corpses
+  // Floating corpses; their nodes come from the tiles' pool too, so a drowning
+  // in play reuses a node of an earlier one.
+  std::pmr::unordered_map<IntVec2, engine::Ref<engine::GameObject>> corpseTable;
   std::array<engine::Quat, 4> facings;   // 0, 90, 180, 270 degrees around the vertical axis
   std::array<std::string, 4> trees{"tree_01", "tree_02", "tree_03", "tree_04"};
   std::array<std::string, 1> trunks{"trunk_01"};

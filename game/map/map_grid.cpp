@@ -44,9 +44,11 @@ const std::vector<KeyProb<std::string>>& Map::floorTable() {
 Map::Map()
     : activeTiles(&tileMemory_),
       edgeLine(static_cast<float>(Global::startPos.y - 7)),
+      corpseTable(&tileMemory_),
       unbornCell_(MakeCell(TileType::HOLE)) {
   for (int i = 0; i < 4; ++i) facings[i] = engine::math::AngleAxis(90.0f * static_cast<float>(i), engine::math::kUp);
   activeTiles.reserve(kActiveTileBuckets);
+  corpseTable.reserve(kCorpseBuckets);
   // The count is class-wide but belongs to the map being played: a new map
   // (a scene loaded again) starts from the easy first stages, as the first
   // map of the process does, instead of the count an earlier map left.

@@ -484,6 +484,8 @@ engine::Routine MapPoolManager::Init() {
 }
 
 void MapPoolManager::ReserveSpawnBlocks() const {
+  // Whatever else the world builds or pools as it grows past its size at load
+  // takes from the same lists: room for that as well.
   // Any kind of friend may come, only a few at a time: the most any one kind takes.
   engine::object_blocks::Need need;
   for (const auto& t : warmTemplates_) {
@@ -501,7 +503,7 @@ void MapPoolManager::ReserveSpawnBlocks() const {
       need.Add(sizeof(std::function<void()>), kSpareBoosterBlocks);
     }
   }
-  need.Reserve();
+  need.Reserve(kBlockHeadroomPerCent, kBlockHeadroomAtLeast);
 }
 
 }  // namespace dapple

@@ -112,6 +112,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // many more of them than the world holds at load wait on the block lists.
   static constexpr size_t kSpareFriendBlocks = 8;
   static constexpr size_t kSpareBoosterBlocks = 4;
+  // Room on every block list for a world this much larger than at load (a
+  // long run peaks about a tenth above it).
+  static constexpr size_t kBlockHeadroomPerCent = 15;
+  static constexpr size_t kBlockHeadroomAtLeast = 8;
   // Children a ground tile has room for from the start.
   static constexpr size_t kItemsPerGround = 2;
   // Coins kept ready: a chest and a flower or two at once.
