@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/resources/template_info.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/object_blocks.h"
 #include "resources_fixture.h"
 
 namespace engine::testing {
@@ -156,6 +159,35 @@ TEST_F(TemplateTest, NestedTemplateWithOverrides) {
   ASSERT_NE(gold->GetComponent<TemplateInfo>(), nullptr);
   EXPECT_EQ(gold->GetComponent<TemplateInfo>()->path(), "Floors/key");
   EXPECT_EQ(Resources::LoadTemplate("Floors/chest")->objectCount(), 8u);
+}
+
+TEST_F(TemplateTest, BlocksCountedAheadServeThatManyCopiesWithoutTheHeap) {
+  assets.Write("Floors/key", R"({"name": "key", "components": [ {"type": "Probe", "count": 3} ],
+                                 "children": [ {"name": "glow", "components": [ {"type": "Spinner"} ]} ]})");
+  assets.Write("Floors/chest", R"({"components": [ {"type": "Probe"}, {"type": "Spinner"} ],
+                                   "children": [ {"template": "Floors/key", "name": "gold"},
+                                                 {"name": "lid", "children": [ {"template": "Floors/key"} ]} ]})");
+  auto chest = Resources::LoadTemplate("Floors/chest");
+  ASSERT_NE(chest, nullptr);
+  constexpr size_t kCopies = 3;
+  object_blocks::Need need;
+  chest->CountBlocks(need, kCopies);
+  EXPECT_GE(need.Wanted(sizeof(GameObject)), kCopies * chest->objectCount());
+  // The holder's child list has its room already, so only the copies take blocks.
+  GameObject* holder = GameObject::Create("holder");
+  holder->Reserve(1, kCopies);
+  need.Reserve();
+  std::vector<size_t> made(object_blocks::kClasses);
+  auto madeOf = [](size_t c) {
+    const size_t bytes = (c + 1) * object_blocks::kStep;
+    return object_blocks::InUse(bytes) + object_blocks::Waiting(bytes);
+  };
+  for (size_t c = 0; c < made.size(); ++c) made[c] = madeOf(c);
+  for (size_t i = 0; i < kCopies; ++i) ASSERT_NE(Resources::Instantiate(*chest, &holder->transform()), nullptr);
+  for (size_t c = 0; c < made.size(); ++c) {
+    if (need.Wanted((c + 1) * object_blocks::kStep) == 0) continue;
+    EXPECT_EQ(madeOf(c), made[c]) << "blocks of " << (c + 1) * object_blocks::kStep << " bytes came from the heap";
+  }
 }
 
 TEST_F(TemplateTest, CyclesAreRefusedWithOneLine) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/object_blocks.h"
@@ -68,6 +69,42 @@ TEST(ObjectBlocksTest, AComponentInAReusedBlockStartsFromItsDefaults) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 64, 0u);
   scene.Clear();
   Scene::SetActive(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks ever made for the class of `bytes`: those in use and those waiting.
+size_t Made(size_t bytes) { return engine::object_blocks::InUse(bytes) + engine::object_blocks::Waiting(bytes); }
+
+TEST(ObjectBlocksTest, ANeedSumsKindsKeepsTheLargerAndAsksOnlyOnceForIt) {
+  using engine::object_blocks::Need;
+  constexpr size_t kA = 1040, kB = 1072;  // classes little else uses
+  Need friends, booster;
+  friends.Add(kA, 2);
+  friends.Add(kA, 3);
+  booster.Add(kA, 4);
+  booster.Add(kB, 1);
+  EXPECT_EQ(friends.Wanted(kA), 5u) << "summed";
+  friends.KeepLarger(booster);
+  EXPECT_EQ(friends.Wanted(kA), 5u) << "the larger kept";
+  EXPECT_EQ(friends.Wanted(kB), 1u);
+
+  friends.Reserve();
+  EXPECT_GE(engine::object_blocks::Waiting(kA), 5u);
+  EXPECT_GE(engine::object_blocks::Waiting(kB), 1u);
+  const size_t made = Made(kA);
+  friends.Reserve();
+  EXPECT_EQ(Made(kA), made) << "asking again makes nothing more";
+
+  // Headroom: a share of the blocks in use waits on top of what was asked for.
+  std::vector<void*> held;
+  for (int i = 0; i < 40; ++i) held.push_back(engine::object_blocks::Take(kB));
+  Need none;
+  none.Reserve(25, 2);
+  EXPECT_GE(engine::object_blocks::Waiting(kB), 10u) << "a quarter of the 40 in use";
+  for (void* block : held) engine::object_blocks::Give(block, kB);
 }
 
 }  // namespace
