@@ -88,6 +88,13 @@ FontFace::Glyph& FontFace::Load(char32_t cp) {
 }
 
 const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
+  if (cp >= U'0' && cp <= U'9' && !digitsRasterized_ && pixelSize_ <= kDigitsTogetherMaxSize) {
+    // A number's other digits follow soon (a counter, a score): all ten at
+    // once, so the atlas does not grow digit by digit in the middle of play.
+    // Only at text sizes: a big number (a countdown) shows a digit or two.
+    digitsRasterized_ = true;
+    for (char32_t digit = U'0'; digit <= U'9'; ++digit) (void)Rasterized(digit);
+  }
   Glyph& g = Load(cp);
   if (g.rasterized) return g;
   g.rasterized = true;
@@ -196,6 +203,7 @@ void FontFace::ClearAtlas() {
   // The next glyph sizes it again.
   atlas_.Resize(1, 1);
   shelfX_ = shelfY_ = shelfHeight_ = 0;
+  digitsRasterized_ = false;
   ++generation_;
 }
 

@@ -69,6 +69,8 @@ class FontFace {
   std::vector<std::pair<char32_t, Glyph>> glyphs_;
   Image atlas_;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+  bool digitsRasterized_ = false;  // the first digit brings the other nine
+  static constexpr int kDigitsTogetherMaxSize = 32;
   uint32_t generation_ = 1;
 };
 

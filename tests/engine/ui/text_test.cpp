@@ -90,6 +90,28 @@ TEST_F(TextTest, CachedGlyphsAreNotRasterisedAgain) {
   EXPECT_EQ(list.indices.size(), 10u * 6u);  // ten inked glyphs, one quad each
 }
 
+TEST_F(TextTest, TheFirstDigitOfATextSizedFaceBringsTheOtherNine) {
+  struct Case {
+    int pixelSize;
+    bool together;  // a counter's face; a big number shows a digit or two
+  };
+  const auto& stats = FontLibrary::Main().stats();
+  for (const Case c : {Case{19, true}, Case{110, false}}) {
+    FontFace& face = FontLibrary::Main().Face(c.pixelSize);
+    ASSERT_EQ(face.pixelSize(), c.pixelSize);
+    (void)face.Rasterized(U'7');
+    const uint64_t rasterized = stats.glyphsRasterized;
+    const uint64_t revision = face.atlas().revision();
+    for (char32_t digit = U'0'; digit <= U'9'; ++digit) EXPECT_TRUE(face.Rasterized(digit).hasBitmap);
+    if (c.together) {
+      EXPECT_EQ(stats.glyphsRasterized, rasterized) << "all ten came with the first";
+      EXPECT_EQ(face.atlas().revision(), revision) << "the atlas did not change for the rest";
+    } else {
+      EXPECT_EQ(stats.glyphsRasterized, rasterized + 9) << "each digit when first shown";
+    }
+  }
+}
+
 TEST_F(TextTest, FacesOfEverySizeKeepTheirOwnSize) {
   // The faces share one open font: each must draw at its own size however
   // their uses interleave.
