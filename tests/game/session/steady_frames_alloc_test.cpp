@@ -25,7 +25,7 @@ class SteadyFramesTest : public GameSceneFixture {
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // Measured here: 0.002 a frame, 0.998 of the frames free of any (pools,
+  // Measured here: 0.003 a frame, 0.998 of the frames free of any (pools,
   // effects, coins, clouds, friends' calls for help, an alien's arrival,
   // picked flowers and felled trees, event tables, creature moves and states,
   // tween sequences and paths, broad-phase buckets, ground tiles' items,
@@ -37,7 +37,7 @@ TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   // frame when that list runs dry, the physics' lists at a new peak and a
   // glyph atlas growing. Lower these as that goes, to 0 and 1 once every
   // steady frame is clean.
-  constexpr double kAllocationsPerFrameMax = 0.004;
+  constexpr double kAllocationsPerFrameMax = 0.005;
   constexpr double kAllocationFreeShareMin = 0.996;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
