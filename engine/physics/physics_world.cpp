@@ -63,11 +63,13 @@ void PhysicsWorld::AddCollider(Collider* collider) {
     proxies_[index] = Proxy{};
     edits_[index] = Edits{};
     broad_[index] = Broad{};
+    broadOwners_[index] = BroadOwner{};
   } else {
     index = static_cast<uint32_t>(proxies_.size());
     proxies_.emplace_back();
     edits_.emplace_back();
     broad_.emplace_back();
+    broadOwners_.emplace_back();
     // The lists of proxies hold each at most once: room for all of them,
     // taken as the proxies grow, so a step never grows a list.
     if (changedList_.capacity() < proxies_.capacity()) {
@@ -83,7 +85,7 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   p.transform = &t;
   p.changed = false;
   edits_[index].collider = collider;
-  broad_[index].owner = p.owner;
+  broadOwners_[index].owner = p.owner;
   collider->proxy_ = static_cast<int>(index);
   ++colliderCount_;
   p.nextOnTransform = t.watchHead();
@@ -121,6 +123,7 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
   p = Proxy{};
   edits_[index] = Edits{};
   broad_[index] = Broad{};
+  broadOwners_[index] = BroadOwner{};
   p.collider = nullptr;
   freeProxies_.push_back(static_cast<uint32_t>(index));
   collider->proxy_ = -1;
@@ -273,11 +276,13 @@ void PhysicsWorld::RefreshFlags(Proxy& p) {
   const int layer = go ? go->layer() : 0;
   const uint32_t index = static_cast<uint32_t>(c->proxy_);
   Broad& broad = broad_[index];
-  if (participates != broad.participates || layer != broad.layer || c->isTrigger != broad.trigger) MarkChanged(index);
+  BroadOwner& owner = broadOwners_[index];
+  if (participates != broad.participates || layer != owner.layer || c->isTrigger != broad.trigger) MarkChanged(index);
   broad.participates = participates;
-  broad.layer = layer;
+  broad.layer = static_cast<uint8_t>(layer & 31);
+  owner.layer = layer;
   broad.trigger = c->isTrigger;
-  broad.stepBody = body;
+  owner.stepBody = body;
   edits_[index].trigger = c->isTrigger;
   if (body && !p.listedBody) {
     p.listedBody = true;
@@ -435,7 +440,7 @@ void PhysicsWorld::Sync(bool step) {
     Proxy& p = proxies_[index];
     if (!p.collider || !p.listedBody) continue;
     RefreshFlags(p);
-    if (!broad_[index].stepBody) {
+    if (!broadOwners_[index].stepBody) {
       p.listedBody = false;
       continue;
     }
@@ -451,8 +456,10 @@ bool PhysicsWorld::Touchable(uint32_t ia, uint32_t ib) const {
   if (!a.trigger && !b.trigger) return false;
   if ((layerMasks_[a.layer & 31] & (1u << (b.layer & 31))) == 0) return false;
   // Parts of one object, or of one body, never touch each other.
-  if (a.owner == b.owner) return false;
-  if (a.stepBody && a.stepBody == b.stepBody) return false;
+  const BroadOwner& oa = broadOwners_[ia];
+  const BroadOwner& ob = broadOwners_[ib];
+  if (oa.owner == ob.owner) return false;
+  if (oa.stepBody && oa.stepBody == ob.stepBody) return false;
   return true;
 }
 
