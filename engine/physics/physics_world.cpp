@@ -15,6 +15,11 @@ namespace engine {
 namespace {
 // The occupied-world bounds are rebuilt this often (steps), so they shrink as the map scrolls on.
 constexpr uint32_t kBoundsRebuildIntervalSteps = 500;
+// A window of play holds a few hundred contacts at most (cubes, creatures and
+// items on their tiles); a step begins or ends far fewer.
+constexpr size_t kContactsReserved = 512;
+constexpr size_t kEventsReserved = 128;
+constexpr size_t kReceiversReserved = 32;  // components of one object and its body's object
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::kCount; }
 
@@ -42,7 +47,16 @@ PhysicsWorld& PhysicsWorld::Main() {
   return *world;
 }
 
-PhysicsWorld::PhysicsWorld() { std::fill(std::begin(layerMasks_), std::end(layerMasks_), Layers::kEverything); }
+PhysicsWorld::PhysicsWorld() {
+  std::fill(std::begin(layerMasks_), std::end(layerMasks_), Layers::kEverything);
+  // Room for the contacts of a busy stretch of play and the events of a step,
+  // so contacts beginning and ending never grow these lists mid-run.
+  contacts_.reserve(kContactsReserved);
+  contactKeys_.reserve(kContactsReserved);
+  exits_.reserve(kEventsReserved);
+  enters_.reserve(kEventsReserved);
+  receivers_.reserve(kReceiversReserved);
+}
 
 PhysicsWorld::~PhysicsWorld() {
   for (Proxy& p : proxies_) {

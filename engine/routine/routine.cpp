@@ -81,7 +81,14 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-RoutineScheduler::RoutineScheduler() { AllSchedulers().push_back(this); }
+RoutineScheduler::RoutineScheduler() {
+  AllSchedulers().push_back(this);
+  // Routines starting routines nest this deep only rarely; room up front
+  // keeps a deep chain from growing the lists mid-run.
+  constexpr size_t kNestingReserved = 32;
+  running_.reserve(kNestingReserved);
+  readyParents_.reserve(kNestingReserved);
+}
 
 RoutineScheduler::~RoutineScheduler() {
   StopAll();
