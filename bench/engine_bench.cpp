@@ -1,7 +1,9 @@
 // Engine core per-frame costs: every-frame callbacks of many scene objects,
-// many waiting routines, and a whole headless frame of an empty scene.
+// many waiting routines, routines against jobs stepped each frame (warm and
+// with the caches evicted, as after drawing), and a whole headless frame.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/app/frame_loop.h"
@@ -76,6 +78,60 @@ void BM_ThousandRoutinesResumedEachFrame(benchmark::State& state) {
   state.SetLabel("1000 routines resumed, per frame");
 }
 BENCHMARK(BM_ThousandRoutinesResumedEachFrame)->Unit(benchmark::kMicrosecond);
+
+// The same count of per-frame jobs, continued as plain rows stepped in place
+// (as sinking tiles are); arg 1 evicts the caches between frames, as drawing a
+// frame does, which is where the compact rows pay.
+struct JobRows : Object {
+  std::vector<int> counters;
+  static bool Step(Object& target, uint32_t row, WaitRequest& next) {
+    ++static_cast<JobRows&>(target).counters[row];
+    next = NextFrame().request;
+    return true;
+  }
+};
+
+Routine BecomeRow(JobRows* rows, uint32_t row) {
+  co_await ContinueAsJob(RoutineJob{&JobRows::Step, nullptr, Ref<Object>(rows), row}, NextFrame());
+}
+
+void EvictCaches(std::vector<char>& buffer) {
+  for (size_t i = 0; i < buffer.size(); i += 64) buffer[i] = static_cast<char>(buffer[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+void BM_ThousandRoutinesOrJobsEachFrame(benchmark::State& state) {
+  const bool jobs = state.range(0) != 0;
+  const bool cold = state.range(1) != 0;
+  Time::Reset();
+  RoutineScheduler scheduler;
+  int counter = 0;
+  JobRows rows;
+  rows.counters.resize(1000);
+  for (uint32_t i = 0; i < 1000; ++i) {
+    if (jobs) scheduler.Start(BecomeRow(&rows, i));
+    else scheduler.Start(EveryFrame(&counter));
+  }
+  std::vector<char> buffer(cold ? 16u << 20 : 0);
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches(buffer);
+      state.ResumeTiming();
+    }
+    Time::BeginFrame(1.0 / 60);
+    scheduler.Tick();
+  }
+  benchmark::DoNotOptimize(counter);
+  benchmark::DoNotOptimize(rows.counters.data());
+  state.SetLabel(std::string(jobs ? "1000 jobs" : "1000 coroutines") + (cold ? ", cold caches" : "") + ", per frame");
+}
+BENCHMARK(BM_ThousandRoutinesOrJobsEachFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FrameLoopThousandObjects(benchmark::State& state) {
   Time::Reset();

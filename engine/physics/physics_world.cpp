@@ -15,6 +15,11 @@ namespace engine {
 namespace {
 // The occupied-world bounds are rebuilt this often (steps), so they shrink as the map scrolls on.
 constexpr uint32_t kBoundsRebuildIntervalSteps = 500;
+// A window of play holds a few hundred contacts at most (cubes, creatures and
+// items on their tiles); a step begins or ends far fewer.
+constexpr size_t kContactsReserved = 512;
+constexpr size_t kEventsReserved = 128;
+constexpr size_t kReceiversReserved = 32;  // components of one object and its body's object
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::kCount; }
 
@@ -42,7 +47,16 @@ PhysicsWorld& PhysicsWorld::Main() {
   return *world;
 }
 
-PhysicsWorld::PhysicsWorld() { std::fill(std::begin(layerMasks_), std::end(layerMasks_), Layers::kEverything); }
+PhysicsWorld::PhysicsWorld() {
+  std::fill(std::begin(layerMasks_), std::end(layerMasks_), Layers::kEverything);
+  // Room for the contacts of a busy stretch of play and the events of a step,
+  // so contacts beginning and ending never grow these lists mid-run.
+  contacts_.reserve(kContactsReserved);
+  contactKeys_.reserve(kContactsReserved);
+  exits_.reserve(kEventsReserved);
+  enters_.reserve(kEventsReserved);
+  receivers_.reserve(kReceiversReserved);
+}
 
 PhysicsWorld::~PhysicsWorld() {
   for (Proxy& p : proxies_) {
@@ -63,11 +77,13 @@ void PhysicsWorld::AddCollider(Collider* collider) {
     proxies_[index] = Proxy{};
     edits_[index] = Edits{};
     broad_[index] = Broad{};
+    broadOwners_[index] = BroadOwner{};
   } else {
     index = static_cast<uint32_t>(proxies_.size());
     proxies_.emplace_back();
     edits_.emplace_back();
     broad_.emplace_back();
+    broadOwners_.emplace_back();
     // The lists of proxies hold each at most once: room for all of them,
     // taken as the proxies grow, so a step never grows a list.
     if (changedList_.capacity() < proxies_.capacity()) {
@@ -83,7 +99,7 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   p.transform = &t;
   p.changed = false;
   edits_[index].collider = collider;
-  broad_[index].owner = p.owner;
+  broadOwners_[index].owner = p.owner;
   collider->proxy_ = static_cast<int>(index);
   ++colliderCount_;
   p.nextOnTransform = t.watchHead();
@@ -121,6 +137,7 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
   p = Proxy{};
   edits_[index] = Edits{};
   broad_[index] = Broad{};
+  broadOwners_[index] = BroadOwner{};
   p.collider = nullptr;
   freeProxies_.push_back(static_cast<uint32_t>(index));
   collider->proxy_ = -1;
@@ -273,11 +290,13 @@ void PhysicsWorld::RefreshFlags(Proxy& p) {
   const int layer = go ? go->layer() : 0;
   const uint32_t index = static_cast<uint32_t>(c->proxy_);
   Broad& broad = broad_[index];
-  if (participates != broad.participates || layer != broad.layer || c->isTrigger != broad.trigger) MarkChanged(index);
+  BroadOwner& owner = broadOwners_[index];
+  if (participates != broad.participates || layer != owner.layer || c->isTrigger != broad.trigger) MarkChanged(index);
   broad.participates = participates;
-  broad.layer = layer;
+  broad.layer = static_cast<uint8_t>(layer & 31);
+  owner.layer = layer;
   broad.trigger = c->isTrigger;
-  broad.stepBody = body;
+  owner.stepBody = body;
   edits_[index].trigger = c->isTrigger;
   if (body && !p.listedBody) {
     p.listedBody = true;
@@ -435,7 +454,7 @@ void PhysicsWorld::Sync(bool step) {
     Proxy& p = proxies_[index];
     if (!p.collider || !p.listedBody) continue;
     RefreshFlags(p);
-    if (!broad_[index].stepBody) {
+    if (!broadOwners_[index].stepBody) {
       p.listedBody = false;
       continue;
     }
@@ -451,8 +470,10 @@ bool PhysicsWorld::Touchable(uint32_t ia, uint32_t ib) const {
   if (!a.trigger && !b.trigger) return false;
   if ((layerMasks_[a.layer & 31] & (1u << (b.layer & 31))) == 0) return false;
   // Parts of one object, or of one body, never touch each other.
-  if (a.owner == b.owner) return false;
-  if (a.stepBody && a.stepBody == b.stepBody) return false;
+  const BroadOwner& oa = broadOwners_[ia];
+  const BroadOwner& ob = broadOwners_[ib];
+  if (oa.owner == ob.owner) return false;
+  if (oa.stepBody && oa.stepBody == ob.stepBody) return false;
   return true;
 }
 

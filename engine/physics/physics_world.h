@@ -138,16 +138,21 @@ class PhysicsWorld {
   };
   // What a pair or ray test reads first, side by side for every proxy: most
   // candidates are turned down on these alone, without reading the proxy.
+  // Two to a cache line, as a step's pair tests read many of them.
   // The flags are refreshed at the start of each step; valid until its callbacks run.
-  struct Broad {
+  struct alignas(32) Broad {
     Bounds bounds;
-    GameObject* owner = nullptr;
-    Rigidbody* stepBody = nullptr;
     uint32_t queryStamp = 0;
-    int layer = 0;
+    uint8_t layer = 0;          // the object's layer & 31
     bool live = false;          // a collider with a shape
     bool participates = false;  // may take part in contacts this step
     bool trigger = false;
+  };
+  // Read only for the few candidates whose bounds meet (by proxy index).
+  struct BroadOwner {
+    GameObject* owner = nullptr;
+    Rigidbody* stepBody = nullptr;
+    int layer = 0;  // as the object has it; Broad keeps the bits a pair test reads
   };
   // What every step reads of every proxy, side by side: the collider's own
   // numbers, which are plain fields and so cannot report their edits.
@@ -203,6 +208,7 @@ class PhysicsWorld {
   std::vector<Proxy> proxies_;
   std::vector<Edits> edits_;  // by proxy index
   std::vector<Broad> broad_;  // by proxy index
+  std::vector<BroadOwner> broadOwners_;  // by proxy index
   // Short lists of proxy indices, so a step touches only what changed.
   std::vector<Transform*> noted_;        // transforms taken from Transform::TakeNoted
   std::vector<uint8_t> notedWhat_;       // and what changed of each

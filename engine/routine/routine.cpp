@@ -81,7 +81,14 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-RoutineScheduler::RoutineScheduler() { AllSchedulers().push_back(this); }
+RoutineScheduler::RoutineScheduler() {
+  AllSchedulers().push_back(this);
+  // Routines starting routines nest this deep only rarely; room up front
+  // keeps a deep chain from growing the lists mid-run.
+  constexpr size_t kNestingReserved = 32;
+  running_.reserve(kNestingReserved);
+  readyParents_.reserve(kNestingReserved);
+}
 
 RoutineScheduler::~RoutineScheduler() {
   StopAll();
@@ -138,8 +145,9 @@ bool RoutineScheduler::OwnerAlive(const Entry& e) const {
   return owner && owner->KeepsRoutinesAlive();
 }
 
-void RoutineScheduler::ArmWait(Entry& e) {
-  const WaitRequest& w = e.handle.promise().wait;
+void RoutineScheduler::ArmWait(Entry& e) { ArmWait(e, e.handle.promise().wait); }
+
+void RoutineScheduler::ArmWait(Entry& e, const WaitRequest& w) {
   e.waitKind = w.kind;
   e.waitFrame = Time::frameCount();
   switch (w.kind) {
@@ -168,6 +176,7 @@ bool RoutineScheduler::Advance(uint32_t index) {
     const Routine::Handle h = entries_[index].handle;
     h.promise().wait = {};
     h.promise().pendingChild = nullptr;
+    h.promise().pendingJob = nullptr;
     running_.push_back(index);
     h.resume();
     running_.pop_back();
@@ -177,6 +186,15 @@ bool RoutineScheduler::Advance(uint32_t index) {
       return false;
     }
     Routine::promise_type& promise = h.promise();
+    if (promise.wait.kind == WaitKind::Job && promise.pendingJob) {
+      // It goes on as a job in the same entry; its frame is no longer needed.
+      Entry& e = entries_[index];
+      e.job = *promise.pendingJob;
+      ArmWait(e, promise.jobWait);
+      e.handle = nullptr;
+      h.destroy();
+      return true;
+    }
     if (promise.wait.kind != WaitKind::Routine) {
       ArmWait(entries_[index]);
       return true;
@@ -198,6 +216,40 @@ bool RoutineScheduler::Advance(uint32_t index) {
   }
 }
 
+bool RoutineScheduler::AdvanceJob(uint32_t index) {
+  if (!OwnerAlive(entries_[index])) {
+    Free(index);
+    return false;
+  }
+  // Its target gone or going is its end, as a routine holding it would end.
+  const RoutineJob job = entries_[index].job;
+  Object* target = job.target.Get();
+  if (!target || target->destroyRequested()) {
+    entries_[index].job = {};
+    Free(index);
+    return false;
+  }
+  WaitRequest next;
+  running_.push_back(index);
+  const bool more = job.step(*target, job.row, next);
+  running_.pop_back();
+  // The step may have started routines: entries_ may have moved; index is stable.
+  Entry& e = entries_[index];
+  if (!more) {
+    e.job = {};  // done: no stop callback
+    e.stopRequested = false;
+    Free(index);
+    return false;
+  }
+  if (e.stopRequested) {
+    e.stopRequested = false;
+    Free(index);
+    return false;
+  }
+  ArmWait(e, next);
+  return true;
+}
+
 void RoutineScheduler::Free(uint32_t index) {
   Entry& e = entries_[index];
   if (!e.live) return;
@@ -210,6 +262,8 @@ void RoutineScheduler::Free(uint32_t index) {
   const RoutineHandle child = e.child;
   const uint32_t parentIndex = e.parentIndex;
   const uint32_t generation = e.generation;
+  const RoutineJob job = e.job;
+  e.job = {};
   e.live = false;
   e.stopRequested = false;
   e.handle = nullptr;
@@ -228,6 +282,10 @@ void RoutineScheduler::Free(uint32_t index) {
   // A waiting child dies with its parent.
   if (child) Stop(child);
   if (h) h.destroy();
+  // A job stopped before it was done hands its row back.
+  if (job.stopped) {
+    if (Object* target = job.target.Get()) job.stopped(*target, job.row);
+  }
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -270,7 +328,8 @@ void RoutineScheduler::Tick() {
       continue;
     }
     if (!WaitOver(e)) continue;
-    Advance(i);
+    if (e.job.step) AdvanceJob(i);
+    else Advance(i);
     ResumeReadyParents();
   }
 }

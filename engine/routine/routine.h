@@ -34,11 +34,26 @@ struct RoutineHandle {
   bool operator==(const RoutineHandle&) const = default;
 };
 
-enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Routine };
+enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Routine, Job };
 
 struct WaitRequest {
   WaitKind kind = WaitKind::None;
   double seconds = 0;
+};
+
+// A routine that goes on as plain data: its scheduler entry stays where it
+// is (so it is resumed in the same place among the others, and ends at the
+// same moment), but each later resume calls `step` on a row the target keeps
+// instead of a coroutine frame. For the many small timed jobs of one kind that
+// would otherwise each resume a frame of their own every frame.
+struct RoutineJob {
+  // Called when the wait is over: sets the next wait and returns true, or returns false when done.
+  bool (*step)(Object& target, uint32_t row, WaitRequest& next) = nullptr;
+  // Called when the routine is stopped before it is done (never after step returned false).
+  void (*stopped)(Object& target, uint32_t row) = nullptr;
+  // The job ends, as `co_return` would, when this is destroyed or about to be.
+  Ref<Object> target;
+  uint32_t row = 0;
 };
 
 class Routine {
@@ -47,6 +62,9 @@ class Routine {
     WaitRequest wait;
     // Set when this routine was awaited from another: the child to run in place.
     Routine* pendingChild = nullptr;
+    // Set by ContinueAsJob: what the routine goes on as, and its first wait.
+    const RoutineJob* pendingJob = nullptr;
+    WaitRequest jobWait;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -100,6 +118,24 @@ inline WaitForRequest WaitSecondsRealtime(double seconds) { return {{WaitKind::R
 // Resumes in the next frame.
 inline WaitForRequest NextFrame() { return {{WaitKind::Frame, 0}}; }
 
+// `co_await ContinueAsJob(job, wait)` ends the coroutine's own part: the
+// frame is dropped, and `job.step` is called when `wait` is over (a wait of
+// Frame, Seconds or RealSeconds). Nothing after the co_await runs.
+struct ContinueAsJob {
+  ContinueAsJob(const RoutineJob& job, WaitForRequest firstWait) : job_(job), wait_(firstWait.request) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {
+    h.promise().wait = {WaitKind::Job, 0};
+    h.promise().pendingJob = &job_;
+    h.promise().jobWait = wait_;
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  RoutineJob job_;
+  WaitRequest wait_;
+};
+
 class RoutineScheduler {
  public:
   RoutineScheduler();
@@ -141,11 +177,16 @@ class RoutineScheduler {
     double waitUntil = 0;     // scaled or unscaled time at which it ends
     RoutineHandle child;      // the routine this one waits for
     uint32_t parentIndex = UINT32_MAX;  // a parent waiting on this one
+    RoutineJob job;           // what a routine that went on as a job steps (then handle is null)
   };
 
   RoutineHandle Allocate(Routine::Handle handle, Object* owner, std::string_view tag);
   // Runs the routine until its next wait; false once it has finished.
   bool Advance(uint32_t index);
+  // One step of a routine that went on as a job; false once it has finished.
+  bool AdvanceJob(uint32_t index);
+  // Arms a wait of the frame, scaled or unscaled kind.
+  static void ArmWait(Entry& entry, const WaitRequest& wait);
   void ArmWait(Entry& entry);
   bool WaitOver(const Entry& entry) const;
   bool OwnerAlive(const Entry& entry) const;

@@ -35,6 +35,7 @@ namespace dapple {
 class Cube;
 class CubeSpec;
 class EventArgs;
+class PrefabRoot;
 
 class Map : public engine::Component {
   // Backs activeTiles' nodes and buckets (freed nodes are reused); declared
@@ -137,10 +138,13 @@ class Map : public engine::Component {
   void LiftTile(IntVec2 key, engine::GameObject* o, float y);
   void AnimateFloatLog(engine::GameObject* o);
   // Waits `delay`, turns the cell into water and sinks the tile, then returns it to the pools.
+  // The routine goes on as a job over a row of the map's sinking tiles, so a
+  // frame steps a compact row per sinking tile instead of a coroutine frame.
   engine::Routine RandomDelayThenDropTile(float delay, IntVec2 key, engine::Ref<engine::GameObject> trans);
   // Sinking tiles a fast run may have at once (a few dozen rows of the window's width).
   static constexpr int kSinkRoutinesWarmed = 640;
   void WarmSinkRoutines();
+  size_t sinkingCount() const { return sinkRows_.size() - freeSinkRows_.size(); }
   // Tag of the sink routines on the deferred-call runner's scheduler.
   static constexpr const char* kSinkTag = "MapSink";
   // An object the map made beside a cell's tile (a log put in water, a picked
@@ -246,6 +250,30 @@ class Map : public engine::Component {
     engine::Ref<engine::GameObject> object;
   };
   std::vector<Leftover> leftovers_;
+
+  // A tile on its way down: waiting for its delay, sinking, then resting at
+  // the bottom before it goes back to its pool. Its routine's wait is kept
+  // by the scheduler.
+  struct SinkingTile {
+    enum class Phase : uint8_t { Waiting, Sinking, Resting };
+    engine::Ref<engine::GameObject> object;
+    engine::Ref<PrefabRoot> root;
+    uint32_t serial = 0;  // the root's use when the tile was left behind
+    IntVec2 cell;
+    float refY = 0;
+    float timer = 0;
+    Phase phase = Phase::Waiting;
+  };
+  uint32_t TakeSinkRow(IntVec2 key, engine::GameObject* trans);
+  void ReleaseSinkRow(uint32_t row);
+  // One resume of a sinking tile's routine.
+  bool StepSinking(uint32_t row, engine::WaitRequest& next);
+  static bool StepSinkingTile(engine::Object& map, uint32_t row, engine::WaitRequest& next);
+  static void SinkingTileStopped(engine::Object& map, uint32_t row);
+  // The tile when it is still the one left behind: alive, active, not pooled or handed out again.
+  static engine::GameObject* StillSinking(const SinkingTile& tile);
+  std::vector<SinkingTile> sinkRows_;
+  std::vector<uint32_t> freeSinkRows_;
 
   // Handed out for cells of rows not yet generated; reset to HOLE every time.
   CellRef unbornCell_;

@@ -95,13 +95,10 @@ void Map::Init() {
 }
 
 void Map::WarmSinkRoutines() {
-  // Each tile left behind sinks in a routine of its own; their frames come
-  // from the routine frame lists, which otherwise grow (on the heap) each
-  // time a fast run has more tiles sinking at once than ever before. Frames
-  // made and dropped unstarted go straight back to those lists.
-  std::vector<engine::Routine> frames;
-  frames.reserve(kSinkRoutinesWarmed);
-  for (int i = 0; i < kSinkRoutinesWarmed; ++i) frames.push_back(RandomDelayThenDropTile(0.0f, IntVec2(), nullptr));
+  // Room for the sinking tiles of a fast run, so leaving rows behind never
+  // grows their rows mid-run.
+  sinkRows_.reserve(kSinkRoutinesWarmed);
+  freeSinkRows_.reserve(kSinkRoutinesWarmed);
 }
 
 void Map::OnDestroy() {

@@ -320,40 +320,88 @@ void Map::AnimateFloatLog(GameObject* o) {
 }
 
 engine::Routine Map::RandomDelayThenDropTile(float delay, IntVec2 key, Ref<GameObject> trans) {
-  const Ref<Map> self(this);
-  // The tile may be destroyed (Clear), returned to its pool or even handed
-  // out again for another cell while this waits; each of those ends the
-  // routine before it touches the object or the grid again.
-  GameObject* start = trans.Get();
-  const Ref<PrefabRoot> root(start ? start->GetComponent<PrefabRoot>() : nullptr);
-  const uint32_t serial = root ? root->useSerial : 0;
-  auto stillOurs = [&]() -> GameObject* {
-    if (!self.Alive()) return nullptr;
-    GameObject* o = trans.Get();
-    if (!o || o->destroyRequested() || !o->activeInHierarchy()) return nullptr;
-    if (root && (root->inPool || root->useSerial != serial)) return nullptr;
-    return o;
-  };
+  const uint32_t row = TakeSinkRow(key, trans.Get());
+  // From here on a row of the map and a step function; the scheduler keeps
+  // the waits and the routine's place among the others.
+  co_await engine::ContinueAsJob(
+      engine::RoutineJob{&Map::StepSinkingTile, &Map::SinkingTileStopped, Ref<engine::Object>(this), row},
+      engine::WaitSeconds(delay));
+}
 
-  co_await engine::WaitSeconds(delay);
-  GameObject* o = stillOurs();
-  if (!o) co_return;
-  // Whatever stands on the cell from now on falls.
-  (*this)[key].tileType = TileType::HOLE;
-  engine::TweenService::Main().KillAll(o);
-  const float refY = o->transform().position().y;
-  float timer = 0;
-  do {
-    timer += engine::Time::deltaTime();
-    SetWorldHeight(o, refY + (kSinkDepth - refY) * std::min(timer / kSinkSeconds, 1.0f));
-    co_await engine::NextFrame();
-    o = stillOurs();
-    if (!o) co_return;
-  } while (timer <= kSinkSeconds);
-  co_await engine::WaitSeconds(kSinkSeconds);
-  o = stillOurs();
-  if (!o) co_return;
-  MapPoolManager::Inst()->PoolDestroy(o);
+uint32_t Map::TakeSinkRow(IntVec2 key, GameObject* trans) {
+  uint32_t row;
+  if (!freeSinkRows_.empty()) {
+    row = freeSinkRows_.back();
+    freeSinkRows_.pop_back();
+  } else {
+    row = static_cast<uint32_t>(sinkRows_.size());
+    sinkRows_.emplace_back();
+    // Room for every row on the free list, so handing one back never allocates.
+    if (freeSinkRows_.capacity() < sinkRows_.capacity()) freeSinkRows_.reserve(sinkRows_.capacity());
+  }
+  SinkingTile& tile = sinkRows_[row];
+  tile = SinkingTile{};
+  // The tile may be destroyed (Clear), returned to its pool or even handed
+  // out again for another cell while it waits or sinks; each of those ends
+  // its sinking before it touches the object or the grid again.
+  tile.object = Ref<GameObject>(trans);
+  PrefabRoot* root = trans ? trans->GetComponent<PrefabRoot>() : nullptr;
+  tile.root = Ref<PrefabRoot>(root);
+  tile.serial = root ? root->useSerial : 0;
+  tile.cell = key;
+  return row;
+}
+
+void Map::ReleaseSinkRow(uint32_t row) {
+  sinkRows_[row] = SinkingTile{};
+  freeSinkRows_.push_back(row);
+}
+
+bool Map::StepSinkingTile(engine::Object& map, uint32_t row, engine::WaitRequest& next) {
+  return static_cast<Map&>(map).StepSinking(row, next);
+}
+
+void Map::SinkingTileStopped(engine::Object& map, uint32_t row) { static_cast<Map&>(map).ReleaseSinkRow(row); }
+
+GameObject* Map::StillSinking(const SinkingTile& tile) {
+  GameObject* o = tile.object.Get();
+  if (!o || o->destroyRequested() || !o->activeInHierarchy()) return nullptr;
+  if (const PrefabRoot* root = tile.root.Get(); root && (root->inPool || root->useSerial != tile.serial)) return nullptr;
+  return o;
+}
+
+bool Map::StepSinking(uint32_t row, engine::WaitRequest& next) {
+  GameObject* o = StillSinking(sinkRows_[row]);
+  if (!o) {
+    ReleaseSinkRow(row);
+    return false;
+  }
+  if (sinkRows_[row].phase == SinkingTile::Phase::Resting) {
+    ReleaseSinkRow(row);
+    MapPoolManager::Inst()->PoolDestroy(o);
+    return false;
+  }
+  if (sinkRows_[row].phase == SinkingTile::Phase::Waiting) {
+    // Whatever stands on the cell from now on falls.
+    (*this)[sinkRows_[row].cell].tileType = TileType::HOLE;
+    engine::TweenService::Main().KillAll(o);
+    SinkingTile& tile = sinkRows_[row];  // read again: a kill callback may have taken rows
+    tile.refY = o->transform().position().y;
+    tile.timer = 0;
+    tile.phase = SinkingTile::Phase::Sinking;
+  }
+  SinkingTile& tile = sinkRows_[row];
+  // Down once a frame while the timer has not passed the sinking time (the
+  // first step always goes down), then a rest as long at the bottom.
+  if (tile.timer <= kSinkSeconds) {
+    tile.timer += engine::Time::deltaTime();
+    SetWorldHeight(o, tile.refY + (kSinkDepth - tile.refY) * std::min(tile.timer / kSinkSeconds, 1.0f));
+    next = engine::NextFrame().request;
+  } else {
+    tile.phase = SinkingTile::Phase::Resting;
+    next = engine::WaitSeconds(kSinkSeconds).request;
+  }
+  return true;
 }
 
 // --- Clear -------------------------------------------------------------------------

@@ -179,3 +179,80 @@ TEST_F(RoutineTest, StoppingAllFromInsideARoutineIsSafe) {
 }
 
 }  // namespace
+
+// A routine that goes on as a job: a target keeping a log, each row a job
+// that steps a given number of frames.
+struct JobTarget : Object {
+  std::vector<std::string> log;
+  std::vector<int> framesLeft;  // by row
+  std::vector<uint32_t> stopped;
+  void Leave() { MarkDestroyRequested(); }
+  static bool Step(Object& target, uint32_t row, WaitRequest& next) {
+    auto& t = static_cast<JobTarget&>(target);
+    t.log.push_back("job" + std::to_string(row));
+    if (--t.framesLeft[row] <= 0) return false;
+    next = NextFrame().request;
+    return true;
+  }
+  static void Stopped(Object& target, uint32_t row) { static_cast<JobTarget&>(target).stopped.push_back(row); }
+};
+
+Routine BecomeJob(JobTarget* target, uint32_t row, double firstWait) {
+  target->log.push_back("start" + std::to_string(row));
+  co_await ContinueAsJob(RoutineJob{&JobTarget::Step, &JobTarget::Stopped, Ref<Object>(target), row},
+                         WaitSeconds(firstWait));
+  target->log.push_back("never");
+}
+
+Routine LogEachFrame(std::vector<std::string>* log, const char* name, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    co_await NextFrame();
+    log->push_back(name);
+  }
+}
+
+TEST_F(RoutineTest, AJobKeepsItsPlaceAmongRoutinesAndItsFirstWait) {
+  JobTarget target;
+  target.framesLeft = {2, 3};
+  scheduler.Start(BecomeJob(&target, 0, 0.0));
+  scheduler.Start(LogEachFrame(&target.log, "co", 3));
+  scheduler.Start(BecomeJob(&target, 1, 0.05));  // three frames of 1/60 s
+  EXPECT_EQ(scheduler.Count(), 3u);
+  for (int i = 0; i < 6; ++i) Frame();
+  const std::vector<std::string> expected = {"start0", "start1",                  // the starts
+                                             "job0", "co",                        // frame 1
+                                             "job0", "co",                        // frame 2: job 0 done
+                                             "co", "job1",                        // frame 3: job 1's wait ends
+                                             "job1", "job1"};                     // frames 4, 5
+  EXPECT_EQ(target.log, expected);
+  EXPECT_EQ(scheduler.Count(), 0u);
+  EXPECT_TRUE(target.stopped.empty()) << "a job that finished is not told it was stopped";
+}
+
+TEST_F(RoutineTest, AStoppedJobHandsItsRowBackAndOneWhoseTargetWentEnds) {
+  JobTarget target;
+  target.framesLeft = {100, 100, 100};
+  const RoutineHandle a = scheduler.Start(BecomeJob(&target, 0, 0.0), nullptr, "sink");
+  scheduler.Start(BecomeJob(&target, 1, 0.0), nullptr, "sink");
+  Owner owner;
+  scheduler.Start(BecomeJob(&target, 2, 0.0), &owner);
+  Frame();
+  scheduler.Stop(a);
+  EXPECT_EQ(target.stopped, std::vector<uint32_t>{0});
+  scheduler.StopTag("sink");
+  EXPECT_EQ(target.stopped, (std::vector<uint32_t>{0, 1}));
+  owner.alive = false;  // its owner no longer keeps routines: freed like a routine, told it stopped
+  Frame();
+  EXPECT_EQ(target.stopped, (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(scheduler.Count(), 0u);
+
+  // A target on its way out ends its jobs at their next step, without a call.
+  JobTarget going;
+  going.framesLeft = {100};
+  scheduler.Start(BecomeJob(&going, 0, 0.0));
+  going.Leave();
+  Frame();
+  EXPECT_EQ(scheduler.Count(), 0u);
+  EXPECT_EQ(going.log, std::vector<std::string>{"start0"});
+  EXPECT_TRUE(going.stopped.empty());
+}

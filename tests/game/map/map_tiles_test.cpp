@@ -84,6 +84,7 @@ TEST_F(MapTilesTest, OneRowAheadAddsTheFrontRowAndSinksTheBackRow) {
     EXPECT_EQ(map->activeTiles.count(IntVec2(x, 47)), 1u);
   }
   EXPECT_EQ(deferred().Count(), 20u);
+  EXPECT_EQ(map->sinkingCount(), 20u);
   for (const auto& tile : backRow) EXPECT_TRUE(tile->activeSelf()) << "they sink first";
 
   // Within 2.5 s every back cell is water; the tiles then take 1.5 s to go down.
@@ -98,6 +99,7 @@ TEST_F(MapTilesTest, OneRowAheadAddsTheFrontRowAndSinksTheBackRow) {
   RunFor(1.5 + 2 * kFrame);
   for (const auto& tile : backRow) EXPECT_TRUE(InPool(tile.Get())) << tile->name();
   EXPECT_EQ(deferred().Count(), 0u);
+  EXPECT_EQ(map->sinkingCount(), 0u);
 }
 
 TEST_F(MapTilesTest, ATileLeavingSidewaysGoesStraightBackAndItsCellKeepsItsKind) {
@@ -366,7 +368,8 @@ TEST_F(MapTilesTest, TheSinkRoutineLeavesAloneATileThatWentAway) {
   };
   for (const Case& c : {Case{0.2, Gone::Destroyed, false}, Case{1.0, Gone::Destroyed, true},
                         Case{2.5, Gone::Destroyed, true}, Case{0.2, Gone::Recycled, false},
-                        Case{0.2, Gone::Reused, false}, Case{2.5, Gone::Reused, true}}) {
+                        Case{0.2, Gone::Reused, false}, Case{1.0, Gone::Recycled, true},
+                        Case{1.0, Gone::Reused, true}, Case{2.5, Gone::Reused, true}}) {
     MakeMap();
     const IntVec2 k(5, 70);
     (*map)[k].tileType = TileType::FLOOR;
@@ -399,6 +402,47 @@ TEST_F(MapTilesTest, TheSinkRoutineLeavesAloneATileThatWentAway) {
     Destroy(map->gameObject());
     Frame();
   }
+}
+
+// Tiles left behind at different times each keep their own times; the end of
+// a run stops them all and hands their rows back, and a tile left behind after
+// that sinks as the first did.
+TEST_F(MapTilesTest, TilesLeftBehindAtDifferentTimesEachSinkOnTheirOwnClock) {
+  MakeMap();
+  const IntVec2 first(2, 70), second(3, 70), third(4, 70);
+  std::map<int, GameObject*> tiles;
+  for (IntVec2 k : {first, second, third}) {
+    (*map)[k].tileType = TileType::FLOOR;
+    tiles[k.x] = map->CreateTileFromCell(k, (*map)[k]);
+  }
+  const std::string key = tiles[first.x]->GetComponent<PrefabRoot>()->poolKey;
+  FuncRunner::Inst()->StartRoutine(map->RandomDelayThenDropTile(1.0f, first, tiles[first.x]), Map::kSinkTag);
+  RunFor(0.5);
+  FuncRunner::Inst()->StartRoutine(map->RandomDelayThenDropTile(0.0f, second, tiles[second.x]), Map::kSinkTag);
+  EXPECT_EQ((*map)[second].tileType, TileType::FLOOR) << "a wait lasts a frame at least";
+  Frame();
+  EXPECT_EQ((*map)[second].tileType, TileType::HOLE);
+  EXPECT_EQ((*map)[first].tileType, TileType::FLOOR);
+  RunFor(0.5 + 2 * kFrame);
+  EXPECT_EQ((*map)[first].tileType, TileType::HOLE);
+  // The second is down after 1.5 s and back in its pool 1.5 s later; the first half a second after it.
+  RunFor(2.5 + 4 * kFrame);
+  EXPECT_TRUE(InPool(tiles[second.x]));
+  EXPECT_FALSE(InPool(tiles[first.x]));
+  EXPECT_NEAR(tiles[first.x]->transform().position().y, Map::kSinkDepth, 1e-4f);
+  EXPECT_EQ(map->sinkingCount(), 1u);
+
+  // Stopped with the end of a run: the first tile stays where it is.
+  FuncRunner::Inst()->KillFuncs(Map::kSinkTag);
+  EXPECT_EQ(map->sinkingCount(), 0u);
+  RunFor(1.0);
+  EXPECT_FALSE(InPool(tiles[first.x]));
+
+  FuncRunner::Inst()->StartRoutine(map->RandomDelayThenDropTile(0.2f, third, tiles[third.x]), Map::kSinkTag);
+  RunFor(0.2 + 3.0 + 4 * kFrame);
+  EXPECT_TRUE(InPool(tiles[third.x]));
+  EXPECT_EQ(deferred().Count(), 0u);
+  EXPECT_TRUE(pools()->PooledCount(key) > 0);
 }
 
 }  // namespace
