@@ -228,6 +228,10 @@ class GlBackend final : public RenderBackend {
     GLsync fence = nullptr;
   };
   static constexpr int kInstanceRing = 3;
+  // A play frame writes under 50 KB of instances (about 600); each buffer
+  // starts with room for well over twice that and doubles only if a frame
+  // ever needs more.
+  static constexpr size_t kInstanceRingStart = 128 * 1024;
   InstanceRing instanceRing_[kInstanceRing];
   int ringIndex_ = 0;
   size_t ringOffset_ = 0;
@@ -666,7 +670,7 @@ size_t GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
   gl.BindBuffer(GL_ARRAY_BUFFER, ring.buffer);
   if (ringOffset_ + bytes > ring.capacity) {
     // Fresh, larger storage; the draws already queued keep the old one.
-    ring.capacity = std::max({ring.capacity * 2, ringOffset_ + bytes, static_cast<size_t>(256 * 1024)});
+    ring.capacity = std::max({ring.capacity * 2, ringOffset_ + bytes, kInstanceRingStart});
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.capacity), nullptr, GL_STREAM_DRAW);
     ringOffset_ = 0;
   }
