@@ -151,6 +151,7 @@ class GlBackend final : public RenderBackend {
   void ExpectDraw(const Mesh& mesh, const Material& material, bool receiveShadows, bool blended) override;
   bool ReadiesDraws() const override { return true; }
   int ProgramsBuilt() const override { return programsBuilt_; }
+  size_t TargetBytes() const override;
 
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
@@ -227,6 +228,10 @@ class GlBackend final : public RenderBackend {
     GLsync fence = nullptr;
   };
   static constexpr int kInstanceRing = 3;
+  // A play frame writes under 50 KB of instances (about 600); each buffer
+  // starts with room for well over twice that and doubles only if a frame
+  // ever needs more.
+  static constexpr size_t kInstanceRingStart = 128 * 1024;
   InstanceRing instanceRing_[kInstanceRing];
   int ringIndex_ = 0;
   size_t ringOffset_ = 0;
@@ -238,6 +243,7 @@ class GlBackend final : public RenderBackend {
   Target* passTarget_ = nullptr;
   std::set<std::string> warnedShaders_;
   uint64_t frame_ = 0;
+  uint64_t lastEffectFrame_ = 0;  // the last frame a camera pass drew through scratch_
   int programsBuilt_ = 0;
   // Kinds of mesh draw by look, palette, shadow lookup and blending: those
   // expected, and those drawn into warm_ in the world image's texel order
@@ -349,6 +355,10 @@ Program& GlBackend::UiProgram(int look) {
     static const char* const kDefines[kUiLookCount] = {"#define UI_MODE 0\n", "#define UI_MODE 3\n",
                                                        "#define UI_MODE 4\n"};
     if (Build(program, glsl::kUiVertex, glsl::kUiFragment, "UI", kDefines[look])) {
+      // Made in play, a program keeps a megabyte or more of the driver's heap for good.
+      if (frame_ > 0)
+        Log::Info("GL: the UI program of look " + std::to_string(look) + " was compiled at frame " +
+                  std::to_string(frame_));
       gl.UseProgram(program.id);
       current_ = &program;
       gl.Uniform1i(Uniform(program, "u_MainTex"), 0);
@@ -547,6 +557,12 @@ GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   if (instanced) SetInstanceAttributes(true);
   gl.BindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  // Room for this mesh's depth twin now, while loading: its shadow may first
+  // be drawn in play, and the welding scratch would grow there.
+  corners_.reserve(mesh.vertices.size());
+  cornerOf_.reserve(mesh.vertices.size());
+  weldedPositions_.reserve(mesh.vertices.size());
+  weldedIndices_.reserve(mesh.indices.size());
   m.palette = !mesh.vertices.empty() && std::all_of(mesh.vertices.begin(), mesh.vertices.end(),
                                                     [](const MeshVertex& v) { return v.paletteIndex >= 0; });
   return m;
@@ -654,7 +670,7 @@ size_t GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
   gl.BindBuffer(GL_ARRAY_BUFFER, ring.buffer);
   if (ringOffset_ + bytes > ring.capacity) {
     // Fresh, larger storage; the draws already queued keep the old one.
-    ring.capacity = std::max({ring.capacity * 2, ringOffset_ + bytes, static_cast<size_t>(256 * 1024)});
+    ring.capacity = std::max({ring.capacity * 2, ringOffset_ + bytes, kInstanceRingStart});
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.capacity), nullptr, GL_STREAM_DRAW);
     ringOffset_ = 0;
   }
@@ -697,8 +713,21 @@ void GlBackend::Evict() {
   }
 }
 
+size_t GlBackend::TargetBytes() const {
+  auto bytes = [](const Target& t, size_t depthTexel) {
+    const size_t texels = static_cast<size_t>(t.width) * static_cast<size_t>(t.height);
+    return (t.color ? texels * 4 : 0) + (t.depth && !t.sharedDepth ? texels * depthTexel : 0);
+  };
+  size_t total = bytes(world_, 4) + bytes(screen_, 4) + bytes(scratch_, 4) + bytes(warm_, 4);
+  for (const Target* shadow : {&shadowMap_, &staticShadowMap_, &warmShadow_}) total += bytes(*shadow, 2);
+  for (const auto& [key, t] : targets_) total += bytes(t, 4);
+  return total;
+}
+
 void GlBackend::BeginFrame(int drawableWidth, int drawableHeight, int worldWidth, int worldHeight, bool clear) {
   if (++frame_ % 120 == 0) Evict();
+  // The effect's copy would otherwise stay for the rest of the run after one skill.
+  if (scratch_.fbo && frame_ - lastEffectFrame_ > kEffectImageIdleFrames) DeleteTarget(scratch_);
   ringIndex_ = (ringIndex_ + 1) % kInstanceRing;
   ringOffset_ = 0;
   if (InstanceRing& ring = instanceRing_[ringIndex_]; ring.fence) {
@@ -810,6 +839,7 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
     // (at 1280x720 that is 3.5 MB), and a camera that keeps depth sees the
     // world's, as it would without the effect.
     const GLuint depth = passTarget_ == &world_ && vw == world_.width && vh == world_.height ? world_.depth : 0;
+    lastEffectFrame_ = frame_;
     if (scratch_.width != vw || scratch_.height != vh || scratch_.sharedDepth != (depth != 0))
       MakeColorTarget(scratch_, vw, vh, depth);
     if (pass.clear != ClearFlags::SolidColor) {
@@ -1026,6 +1056,7 @@ void GlBackend::EndCameraPass() {
     if (!post_.built) {
       post_.built = true;
       if (Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process")) {
+        Log::Info("GL: the post-process program was compiled at frame " + std::to_string(frame_));
         gl.UseProgram(post_.id);
         gl.Uniform1i(Uniform(post_, "u_MainTex"), 0);
       }

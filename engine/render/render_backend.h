@@ -3,6 +3,7 @@
 // backend does everything but draw and keeps a record for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,6 +115,12 @@ class RenderBackend {
   virtual bool ReadiesDraws() const { return false; }
   // Programs compiled so far (for tests and the exit line; 0 without GL).
   virtual int ProgramsBuilt() const { return 0; }
+  // Bytes of the offscreen images (world, shadow maps, render textures, a
+  // screen effect's copy) held now; 0 without GL.
+  virtual size_t TargetBytes() const { return 0; }
+  // A screen effect's copy of the world image goes this many frames after
+  // the last effect: it is as large as the world image, and effects are rare.
+  static constexpr uint64_t kEffectImageIdleFrames = 120;
 
   // Waits until the GPU is done (benchmarks).
   virtual void Finish() {}

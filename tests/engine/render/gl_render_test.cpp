@@ -227,6 +227,35 @@ TEST_F(GlRenderTest, PostProcessCopiesOrGraysTheCameraImage) {
   EXPECT_EQ(Renderer::Main().Stats().postDrawCalls, 1);
 }
 
+// A skill's screen effect draws through a copy of the world image; once no
+// effect has played for a while that copy is let go (it is as large as the
+// world image), and the next effect draws as the first did.
+TEST_F(GlRenderTest, AScreenEffectsImageIsLetGoOnceEffectsStop) {
+  Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 1, 1);
+  ColoredCube({0, 0, 0}, Color(1, 0, 0, 1));
+  Frame();
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const size_t plain = backend->TargetBytes();
+  Material gray(shaders::kGrayscale);
+  for (int effect = 0; effect < 2; ++effect) {
+    SCOPED_TRACE(effect);
+    camera->SetPostProcess(&gray);
+    const auto image = Frame();
+    const Color c = image->GetPixel(80, 45);
+    EXPECT_GT(c.r, 0.1f);
+    EXPECT_NEAR(c.r, c.g, 1.0f / 255);  // grayed
+    EXPECT_GT(backend->TargetBytes(), plain);
+    camera->SetPostProcess(nullptr);
+    for (uint64_t i = 0; i < RenderBackend::kEffectImageIdleFrames; ++i) Renderer::Main().RenderFrame(scene, ui);
+    EXPECT_GT(backend->TargetBytes(), plain);  // kept between effects close together
+    Frame();
+    EXPECT_EQ(backend->TargetBytes(), plain);
+    EXPECT_EQ(Frame()->GetPixel(80, 45), Color(1, 0, 0, 1));
+  }
+}
+
 TEST_F(GlRenderTest, ScreenshotWritesTheLastFrameAsPng) {
   MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0, 1, 0, 1);
   ColoredCube({0, 0, 0}, Color(1, 0, 0, 1));
