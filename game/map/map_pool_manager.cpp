@@ -20,6 +20,7 @@
 #include "game/actors/flower.h"
 #include "game/actors/shooter_flower.h"
 #include "game/actors/tree.h"
+#include "game/core/func_runner.h"
 #include "game/core/recycled.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/map.h"
@@ -451,6 +452,10 @@ engine::Routine MapPoolManager::Init() {
     for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
     prewarmTaken_.clear();
   }
+  // A coin flies off through a delayed call, and other delayed calls of the
+  // same size share the frames: room for a few chests' coins at once (fewer
+  // left a seeded run still reaching the heap for one).
+  FuncRunner::WarmFrames(4 * kWarmCoins);
   for (const char* cloud : {"Floors/cloud_01", "Floors/cloud_02"}) PrewarmWaiting(cloud, kWarmClouds);
   PrewarmWaiting(Map::kHelpMePath, kWarmHelpSigns);
   struct Pass {
