@@ -489,17 +489,18 @@ engine::Routine MapPoolManager::Init() {
 }
 
 void MapPoolManager::ReserveSpawnBlocks() const {
-  // Whatever else the world builds or pools as it grows past its size at load
-  // takes from the same lists: room for that as well.
-  // Any kind of friend may come, only a few at a time: the most any one kind takes.
+  // Any kind of friend may come, only a few at a time: the most any one kind
+  // takes. Boosters come on top of them.
   engine::object_blocks::Need need;
   for (const auto& t : warmTemplates_) {
-    const std::string& path = t->path();
-    if (path.starts_with("Cubes/") && path != Map::kHelpMePath) {
+    if (t->path().starts_with("Cubes/") && t->path() != Map::kHelpMePath) {
       engine::object_blocks::Need one;
       t->CountBlocks(one, kSpareFriendBlocks);
       need.KeepLarger(one);
-    } else if (path.starts_with("Floors/Booster")) {
+    }
+  }
+  for (const auto& t : warmTemplates_) {
+    if (t->path().starts_with("Floors/Booster")) {
       t->CountBlocks(need, kSpareBoosterBlocks);
       // The map marks a booster as its own (Map::GroundWithResource), and the
       // group's controller adds its expiry callback to the booster's own.
@@ -508,6 +509,8 @@ void MapPoolManager::ReserveSpawnBlocks() const {
       need.Add(sizeof(std::function<void()>), kSpareBoosterBlocks);
     }
   }
+  // Whatever else the world builds or pools as it grows past its size at load
+  // takes from the same lists: room for that as well.
   need.Reserve(kBlockHeadroomPerCent, kBlockHeadroomAtLeast);
 }
 
