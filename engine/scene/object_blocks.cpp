@@ -88,14 +88,13 @@ void Reserve(size_t bytes, size_t count) {
   }
 }
 
-
 void Need::Add(size_t bytes, size_t count) {
   const size_t c = ClassOf(bytes);
   if (c < kClasses) counts_[c] += count;
 }
 
 void Need::KeepLarger(const Need& other) {
-  for (size_t c = 0; c < kClasses; ++c) counts_[c] = counts_[c] > other.counts_[c] ? counts_[c] : other.counts_[c];
+  for (size_t c = 0; c < kClasses; ++c) counts_[c] = std::max(counts_[c], other.counts_[c]);
 }
 
 size_t Need::Wanted(size_t bytes) const {

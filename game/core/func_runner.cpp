@@ -1,5 +1,7 @@
 #include "game/core/func_runner.h"
 
+#include <vector>
+
 namespace dapple {
 
 using engine::Ref;
@@ -16,6 +18,12 @@ Routine FuncRunner::CoRunInNextFrame(Ref<engine::GameObject> target, bool needTa
   co_await engine::NextFrame();
   if (needTarget && !target) co_return;
   if (action) action();
+}
+
+void FuncRunner::WarmFrames(size_t count) {
+  std::vector<Routine> frames;
+  frames.reserve(count);
+  for (size_t i = 0; i < count; ++i) frames.push_back(CoRun(nullptr, false, 0.0f, nullptr));
 }
 
 RoutineHandle FuncRunner::Run(float time, Action action, std::string_view tag) {

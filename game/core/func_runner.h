@@ -26,6 +26,11 @@ class FuncRunner : public Singleton<FuncRunner> {
   // called, unless needTarget is set and the target no longer exists.
   static engine::Routine CoRun(engine::Ref<engine::GameObject> target, bool needTarget, float time, Action action);
   static engine::Routine CoRunInNextFrame(engine::Ref<engine::GameObject> target, bool needTarget, Action action);
+  // Makes `count` frames of a delayed call at once and lets them go, never
+  // started, so that many delayed calls (a chest's coins) find their frames
+  // waiting instead of on the heap. Touches no scheduler: the order of the
+  // calls that then run is what it would have been.
+  static void WarmFrames(size_t count);
 
   // Other timed sequences of the game that the end of a run must stop run here too.
   engine::RoutineHandle StartRoutine(engine::Routine routine, std::string_view tag = {});

@@ -20,6 +20,7 @@
 #include "game/actors/flower.h"
 #include "game/actors/shooter_flower.h"
 #include "game/actors/tree.h"
+#include "game/core/func_runner.h"
 #include "game/core/recycled.h"
 #include "game/cubes/cube_spec.h"
 #include "game/map/map.h"
@@ -451,6 +452,10 @@ engine::Routine MapPoolManager::Init() {
     for (auto it = prewarmTaken_.rbegin(); it != prewarmTaken_.rend(); ++it) PoolDestroy(*it);
     prewarmTaken_.clear();
   }
+  // A coin flies off through a delayed call, and other delayed calls of the
+  // same size share the frames: room for a few chests' coins at once (fewer
+  // left a seeded run still reaching the heap for one).
+  FuncRunner::WarmFrames(4 * kWarmCoins);
   for (const char* cloud : {"Floors/cloud_01", "Floors/cloud_02"}) PrewarmWaiting(cloud, kWarmClouds);
   PrewarmWaiting(Map::kHelpMePath, kWarmHelpSigns);
   struct Pass {
@@ -484,17 +489,18 @@ engine::Routine MapPoolManager::Init() {
 }
 
 void MapPoolManager::ReserveSpawnBlocks() const {
-  // Whatever else the world builds or pools as it grows past its size at load
-  // takes from the same lists: room for that as well.
-  // Any kind of friend may come, only a few at a time: the most any one kind takes.
+  // Any kind of friend may come, only a few at a time: the most any one kind
+  // takes. Boosters come on top of them.
   engine::object_blocks::Need need;
   for (const auto& t : warmTemplates_) {
-    const std::string& path = t->path();
-    if (path.starts_with("Cubes/") && path != Map::kHelpMePath) {
+    if (t->path().starts_with("Cubes/") && t->path() != Map::kHelpMePath) {
       engine::object_blocks::Need one;
       t->CountBlocks(one, kSpareFriendBlocks);
       need.KeepLarger(one);
-    } else if (path.starts_with("Floors/Booster")) {
+    }
+  }
+  for (const auto& t : warmTemplates_) {
+    if (t->path().starts_with("Floors/Booster")) {
       t->CountBlocks(need, kSpareBoosterBlocks);
       // The map marks a booster as its own (Map::GroundWithResource), and the
       // group's controller adds its expiry callback to the booster's own.
@@ -503,6 +509,8 @@ void MapPoolManager::ReserveSpawnBlocks() const {
       need.Add(sizeof(std::function<void()>), kSpareBoosterBlocks);
     }
   }
+  // Whatever else the world builds or pools as it grows past its size at load
+  // takes from the same lists: room for that as well.
   need.Reserve(kBlockHeadroomPerCent, kBlockHeadroomAtLeast);
 }
 
