@@ -60,9 +60,11 @@ class Allocation(gdb.Breakpoint):
         if not state["collect"]:
             return False
         frame = gdb.newest_frame()
-        # The spec "operator new(unsigned long)" also matches class-level
-        # operator new (the routine frame pool), which is not a heap allocation.
-        if "::operator new" in (frame.name() or "") and "promise_type" in (frame.name() or ""):
+        # The spec "operator new(unsigned long)" also matches every class-level
+        # operator new (routine frames, scene objects and components on their
+        # block lists), which takes no heap; when a list is empty it calls the
+        # global one, which stops here again on its own.
+        if "::operator new" in (frame.name() or ""):
             return False
         # The exit line counts the frame's own thread only.
         if gdb.selected_thread().num != 1:

@@ -14,6 +14,9 @@ namespace {
 
 class NullBackend final : public AudioBackend {
  public:
+  // Room for a busy moment's voices from the start, so a sound in play never grows the list.
+  NullBackend() { voices_.reserve(kVoiceRoom); }
+
   std::string_view name() const override { return "null"; }
   bool silent() const override { return true; }
 
@@ -85,6 +88,7 @@ class NullBackend final : public AudioBackend {
   }
   const Voice* Find(VoiceId id) const { return const_cast<NullBackend*>(this)->Find(id); }
 
+  static constexpr size_t kVoiceRoom = 64;
   std::vector<Voice> voices_;
 };
 

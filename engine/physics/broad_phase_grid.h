@@ -52,8 +52,9 @@ class BroadPhaseGrid {
   }
   // A new bucket starts with room for this many proxies, so a cell rarely
   // grows: a 2x2 cell of the map holds four ground tiles, their items and the
-  // cubes and creatures passing over them.
-  static constexpr size_t kBucketCapacity = 16;
+  // cubes and creatures passing over them, and a crowded one (sinking tiles
+  // with their logs, a group passing a flock) passes 16 in long runs.
+  static constexpr size_t kBucketCapacity = 32;
   // Buckets made up front: about the cells a window of tiles and the rows
   // sinking behind it cover, so the first stretch of play finds them waiting.
   static constexpr size_t kSpareBuckets = 320;
