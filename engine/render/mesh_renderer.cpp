@@ -13,8 +13,8 @@ void MeshRenderer::SetMesh(const Mesh* mesh) { explicitMesh_ = mesh; }
 
 const Mesh* MeshRenderer::mesh() {
   if (explicitMesh_) return explicitMesh_;
-  if (!loadedPath_ || *loadedPath_ != model) {
-    loadedPath_ = Models::InternedPath(model);
+  if (loadedPath_ != &model.str()) {
+    loadedPath_ = &model.str();
     loadedMesh_ = model.empty() ? nullptr : Models::Get(model);
   }
   return loadedMesh_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/interned_name.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/render/material.h"
@@ -19,13 +20,14 @@ class Mesh;
 class MeshRenderer : public Component {
  public:
   // Template-settable; changes are picked up at the next frame.
-  std::string model;                  // "Floors/grass_01"
-  std::string materialName = "deco_mat";
+  // Interned, so a renderer copied from a template in play needs no heap for them.
+  InternedName model;                 // "Floors/grass_01"
+  InternedName materialName = "deco_mat";
   bool castShadows = true;
   bool receiveShadows = true;
   Color color{1, 1, 1, 1};  // multiplied into this instance only
 
-  void SetModel(const std::string& path) { model = path; }
+  void SetModel(std::string_view path) { model = path; }
   // A mesh not from the model library (the caller keeps it alive).
   void SetMesh(const Mesh* mesh);
   // The mesh drawn: the explicit one, else the model; null when it cannot load.
@@ -45,7 +47,7 @@ class MeshRenderer : public Component {
   friend class Renderer;
   const Mesh* explicitMesh_ = nullptr;
   const Mesh* loadedMesh_ = nullptr;
-  const std::string* loadedPath_ = nullptr;  // interned; null until the first mesh()
+  const std::string* loadedPath_ = nullptr;  // the model entry loadedMesh_ is for; null until the first mesh()
   Ref<Material> sharedMaterial_;
   std::unique_ptr<Material> ownedMaterial_;
   size_t rendererSlot_ = static_cast<size_t>(-1);

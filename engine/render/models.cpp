@@ -4,11 +4,11 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/interned_name.h"
 #include "engine/core/log.h"
 #include "engine/render/textures.h"
 
@@ -99,12 +99,7 @@ std::unique_ptr<Mesh> Models::Parse(std::string_view text, const std::string& wh
   return mesh;
 }
 
-const std::string* Models::InternedPath(const std::string& path) {
-  // Only grows by the game's distinct model paths; never destroyed, as
-  // renderers torn down at exit may still point into it.
-  static auto* paths = new std::set<std::string, std::less<>>();
-  return &*paths->insert(path).first;
-}
+const std::string* Models::InternedPath(const std::string& path) { return &InternedName::Intern(path); }
 
 const Mesh* Models::Get(const std::string& path) {
   if (path == "Builtin/Cube") return &Mesh::UnitCube();

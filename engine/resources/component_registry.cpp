@@ -115,6 +115,9 @@ bool Convert(V& target, const json& value, FieldContext& ctx) {
     if (!value.is_string()) return Refuse(ctx, "string", value);
     // Copied straight from the document's own string: no temporary on the heap.
     target = value.get_ref<const std::string&>();
+  } else if constexpr (std::is_same_v<V, InternedName>) {
+    if (!value.is_string()) return Refuse(ctx, "string", value);
+    target = value.get_ref<const std::string&>();
   } else if constexpr (std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4>) {
     constexpr size_t n = V::length();
     float v[n];
@@ -193,6 +196,7 @@ template bool ComponentRegistry::AssignField<int>(int&, const nlohmann::json&, F
 template bool ComponentRegistry::AssignField<float>(float&, const nlohmann::json&, FieldContext&);
 template bool ComponentRegistry::AssignField<double>(double&, const nlohmann::json&, FieldContext&);
 template bool ComponentRegistry::AssignField<std::string>(std::string&, const nlohmann::json&, FieldContext&);
+template bool ComponentRegistry::AssignField<InternedName>(InternedName&, const nlohmann::json&, FieldContext&);
 template bool ComponentRegistry::AssignField<Vec2>(Vec2&, const nlohmann::json&, FieldContext&);
 template bool ComponentRegistry::AssignField<Vec3>(Vec3&, const nlohmann::json&, FieldContext&);
 template bool ComponentRegistry::AssignField<Vec4>(Vec4&, const nlohmann::json&, FieldContext&);

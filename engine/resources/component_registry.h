@@ -14,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/interned_name.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/scene/object_blocks.h"
@@ -48,7 +49,7 @@ struct IsComponentRef<Ref<C>> : std::bool_constant<std::is_base_of_v<Component, 
 template <class V>
 inline constexpr bool kIsTemplateFieldType =
     std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, double> ||
-    std::is_same_v<V, std::string> || std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> ||
+    std::is_same_v<V, std::string> || std::is_same_v<V, InternedName> || std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> ||
     std::is_same_v<V, Vec4> || std::is_same_v<V, Quat> || std::is_same_v<V, Color> ||
     std::is_same_v<V, std::vector<int>> || std::is_same_v<V, std::vector<float>> ||
     std::is_same_v<V, std::vector<std::string>> || std::is_same_v<V, std::vector<Vec3>> ||
