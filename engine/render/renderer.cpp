@@ -33,6 +33,8 @@ namespace {
 
 // Room a camera's group list and a new group's instance list start with.
 constexpr size_t kGroupRoom = 96;
+constexpr size_t kRoomySpares = 4;
+constexpr size_t kRoomyInstanceRoom = 512;
 constexpr size_t kGroupInstanceRoom = 32;
 
 // Six planes (a, b, c, d) with inside where a*x + b*y + c*z + d >= 0.
@@ -262,7 +264,12 @@ Camera* Renderer::MainCamera() const {
 
 void Renderer::PrepareSpareGroups() {
   spareKeys_.reserve(kSpareGroups);
-  spareInstances_.reserve(kSpareGroups);
+  spareInstances_.reserve(kSpareGroups + kRoomySpares);
+  // Floors come in kinds that share the window: as stages change, two or three
+  // kinds each hold hundreds of tiles at once, more than the lists grown at
+  // load. These roomy lists sit at the bottom of the spares, so new groups
+  // take the small ones first; a list that fills trades for one (TradeForRoomier).
+  for (size_t i = 0; i < kRoomySpares; ++i) spareInstances_.emplace_back().reserve(kRoomyInstanceRoom);
   // New kinds of draw keep coming in play (objects with a material of their
   // own) before any idle group is dropped: some are made ready at the first
   // frame. An index node is only made by an insertion, so one is inserted and
@@ -272,6 +279,24 @@ void Renderer::PrepareSpareGroups() {
     if (inserted) spareKeys_.push_back(groupIndex_.extract(it));
     spareInstances_.emplace_back().reserve(kGroupInstanceRoom);
   }
+}
+
+void Renderer::TradeForRoomier(std::vector<InstanceData>& full, std::vector<DrawGroup>& groups) {
+  // The roomiest list nobody draws from at this point of the frame: a spare,
+  // or an idle group's (one empty so far; if it fills later it trades in turn).
+  std::vector<InstanceData>* roomiest = nullptr;
+  auto consider = [&](std::vector<InstanceData>& list) {
+    if (&list != &full && list.empty() && list.capacity() > full.capacity() &&
+        (!roomiest || list.capacity() > roomiest->capacity())) {
+      roomiest = &list;
+    }
+  };
+  for (std::vector<InstanceData>& spare : spareInstances_) consider(spare);
+  for (DrawGroup& g : groups) consider(g.instances);
+  if (!roomiest) return;  // the list grows as usual: more is drawn than ever before
+  roomiest->assign(full.begin(), full.end());
+  full.swap(*roomiest);
+  roomiest->clear();
 }
 
 void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out) {
@@ -328,6 +353,7 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
     if (!frustum.SphereVisible(center, radius)) continue;
     const bool blended = material->IsBlended() || r->color.a < 0.999f;
     DrawGroup& g = groupFor({mesh, material, r->receiveShadows && material->receiveShadows, blended});
+    if (g.instances.size() == g.instances.capacity()) TradeForRoomier(g.instances, out);
     g.instances.push_back({model, Vec4(r->color.r, r->color.g, r->color.b, r->color.a)});
     g.nearest = std::min(g.nearest, glm::length(center - eye));
   }
@@ -346,6 +372,7 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
       const Color c = p->ColorOf(particle);
       Mat4 model = glm::translate(Mat4(1.0f), particle.position);
       model = glm::scale(model, Vec3(size));
+      if (g.instances.size() == g.instances.capacity()) TradeForRoomier(g.instances, out);
       g.instances.push_back({model, Vec4(c.r, c.g, c.b, c.a)});
       g.nearest = std::min(g.nearest, glm::length(particle.position - eye));
     }
@@ -377,7 +404,7 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
   while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) {
     auto node = groupIndex_.extract(KeyOf(out.back()));
     if (!node.empty() && spareKeys_.size() < kSpareGroups) spareKeys_.push_back(std::move(node));
-    if (spareInstances_.size() < kSpareGroups) spareInstances_.push_back(std::move(out.back().instances));
+    if (spareInstances_.size() < kSpareGroups + kRoomySpares) spareInstances_.push_back(std::move(out.back().instances));
     out.pop_back();
   }
   for (DrawGroup& g : out) {

@@ -148,6 +148,10 @@ class Renderer {
     std::vector<InstanceData> instances;
   };
   void CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out);
+  // A group whose instance list is full takes a roomier unused one in trade,
+  // so a kind of draw that comes into view in play (a new floor, a flock)
+  // grows into room earlier kinds left instead of the heap.
+  void TradeForRoomier(std::vector<InstanceData>& full, std::vector<DrawGroup>& groups);
 
   // A renderer that will switch to `material` later (a hit flash): the backend
   // gets ready for that draw now, while loading, as for an enabled renderer.

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/render/models.h"
 #include "engine/render/null_backend.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/draw_list.h"
@@ -447,6 +450,35 @@ TEST_F(RendererTest, DrawKindsOfObjectsLongGoneDoNotPileUp) {
   }
   Frame();
   EXPECT_LE(Renderer::Main().drawGroupKeys(), 260u);
+}
+
+TEST_F(RendererTest, AKindOfDrawComingIntoViewInPlayGrowsIntoRoomLeftByAnother) {
+  GameCamera();
+  // Three floor kinds over the same window, one shown at a time, as stages change.
+  std::vector<MeshRenderer*> kinds[3];
+  for (int x = 0; x < 20; ++x)
+    for (int z = 0; z < 25; ++z)
+      for (int k = 0; k < 3; ++k) {
+        kinds[k].push_back(MakeRenderer("Floors/grass_0" + std::to_string(k + 1), {x, 0, z}));
+        if (k > 0) kinds[k].back()->SetEnabled(false);
+      }
+  auto show = [&](int shown) {
+    for (int k = 0; k < 3; ++k)
+      for (MeshRenderer* r : kinds[k]) r->SetEnabled(k == shown);
+  };
+  for (const char* model : {"Floors/grass_01", "Floors/grass_02", "Floors/grass_03"}) ASSERT_NE(Models::Get(model), nullptr);
+  Frame();  // the first kind's list grows to hold the window
+  show(1);
+  Frame();  // so does the second's; the renderer's own lists settle too
+  show(0);
+  Frame();
+  // The third kind's new group fills its small list long before the window is
+  // drawn: it must take the room an idle kind holds, or a spare, not the heap.
+  show(2);
+  const uint64_t allocations = AllocCounter::Count();
+  Frame();
+  EXPECT_EQ(AllocCounter::Count() - allocations, 0u);
+  EXPECT_GT(Renderer::Main().Stats().instances, 200);
 }
 
 }  // namespace
