@@ -270,6 +270,9 @@ void Renderer::PrepareSpareGroups() {
   // load. These roomy lists sit at the bottom of the spares, so new groups
   // take the small ones first; a list that fills trades for one (TradeForRoomier).
   for (size_t i = 0; i < kRoomySpares; ++i) spareInstances_.emplace_back().reserve(kRoomyInstanceRoom);
+  // A batch's receivers with no caster near: at most a whole floor kind, which
+  // the window holds under twice a roomy list of.
+  unshadowed_.reserve(2 * kRoomyInstanceRoom);
   // New kinds of draw keep coming in play (objects with a material of their
   // own) before any idle group is dropped: some are made ready at the first
   // frame. An index node is only made by an insertion, so one is inserted and

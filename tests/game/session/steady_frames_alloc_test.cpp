@@ -25,20 +25,17 @@ class SteadyFramesTest : public GameSceneFixture {
 TEST_F(SteadyFramesTest, AllocateNextToNothingAfterTheWarmUp) {
   constexpr int kWarmUpFrames = 600;
   constexpr int kFrames = 2400;
-  // Measured here: 0.003 a frame, 0.998 of the frames free of any (pools,
-  // effects, coins, clouds, friends' calls for help, an alien's arrival,
-  // picked flowers and felled trees, event tables, creature moves and states,
-  // tween sequences and paths, broad-phase buckets, ground tiles' items,
-  // best-fit font faces, draw groups, the group's lists and the headless draw
-  // log are clean now, and friends and boosters built from their templates
-  // find their blocks waiting; a process that played a game before gives the
-  // bot a different game, and about twice the allocations). What is left
-  // comes from a template's long strings (a booster's model path), a routine
-  // frame when that list runs dry, the physics' lists at a new peak and a
-  // glyph atlas growing. Lower these as that goes, to 0 and 1 once every
-  // steady frame is clean.
-  constexpr double kAllocationsPerFrameMax = 0.005;
-  constexpr double kAllocationFreeShareMin = 0.996;
+  // Every steady frame is clean now: pools, effects, coins, clouds, friends'
+  // calls for help, an alien's arrival, picked flowers and felled trees, event
+  // tables, creature moves and states, tween sequences and paths, broad-phase
+  // buckets, ground tiles' items, best-fit font faces, draw groups (a kind
+  // coming into view trades for an idle kind's room), the group's lists and
+  // the headless draw log; friends and boosters built from their templates
+  // find their blocks waiting and their long paths interned. (A process that
+  // played a game before gives the bot a different game.) One allocation in
+  // a steady frame is a fault to look into: the failure lists its stack.
+  constexpr double kAllocationsPerFrameMax = 0.0;
+  constexpr double kAllocationFreeShareMin = 1.0;
 
   AutoplayBot* bot = GameObject::Create(scene, "Autoplay")->AddComponent<AutoplayBot>();
   int warmUpLeft = kWarmUpFrames;
