@@ -804,6 +804,10 @@ void Renderer::RenderCamera(Camera& camera, const Scene* scene, const SceneLight
   pass.time = static_cast<float>(Time::time());
 
   CollectGroups(camera, scene, groups_);
+  // Room for any batch's part out of shadow, taken in the frame a batch grows
+  // (which allocates anyway), not in a later one where its split first changes.
+  for (const DrawGroup& g : groups_)
+    if (g.instances.capacity() > unshadowed_.capacity()) unshadowed_.reserve(g.instances.capacity());
   backend_->BeginCameraPass(pass);
   for (DrawGroup& g : groups_) {
     if (g.instances.empty()) break;  // the empty ones are sorted last

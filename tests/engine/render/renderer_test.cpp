@@ -269,6 +269,38 @@ TEST_F(RendererTest, ReceiversNoShadowCanReachSkipTheLookupInASecondDraw) {
   EXPECT_EQ(Renderer::Main().Stats().unshadowedInstances, 0);
 }
 
+// A batch of receivers that all sat in shadow splits in two once the caster
+// shrinks; the list of its unshadowed part got its room in the frame the batch
+// grew, so the split allocates nothing in play.
+TEST_F(RendererTest, ASplitBatchFindsRoomForItsUnshadowedPartAlready) {
+  MakeCamera({0, 20, -12}, {0, 0, 0});
+  GameObject* sun = GameObject::Create(scene, "Sun");
+  sun->AddComponent<Light>();
+  sun->transform().LookAt({0.01f, -1, 0});
+  MeshRenderer* caster = MakeRenderer("Builtin/Cube", {0, 2, 0}, "caster");
+  caster->receiveShadows = false;
+  caster->transform().SetLocalScale({40, 1, 40});
+  for (int x = 0; x < 10; ++x)
+    for (int z = 0; z < 10; ++z)
+      MakeRenderer("Builtin/Cube", {x * 1.5f - 7, 0, z * 1.5f - 7}, "tile")->castShadows = false;
+  // More batches for a while, so the frames before held more draws than the split one.
+  MeshRenderer* others[] = {MakeRenderer("Builtin/Cube", {0, 0, 8}, "other"),
+                            MakeRenderer("Builtin/Cube", {2, 0, 8}, "another")};
+  Material otherLooks[] = {Material(shaders::kUnlit), Material(shaders::kDiffuse)};
+  for (int i = 0; i < 2; ++i) others[i]->SetMaterial(&otherLooks[i]);
+  Frame();
+  Frame();
+  ASSERT_EQ(Renderer::Main().Stats().unshadowedInstances, 0);
+  for (MeshRenderer* r : others) r->gameObject()->SetActive(false);
+  Frame();
+  const uint64_t before = AllocCounter::Count();
+  caster->transform().SetLocalScale({1, 1, 1});
+  Frame();
+  EXPECT_GT(Renderer::Main().Stats().unshadowedInstances, 50);
+  EXPECT_EQ(AllocCounter::Count(), before);
+  for (MeshRenderer* r : others) r->SetMaterial(static_cast<Material*>(nullptr));
+}
+
 class ParticleTest : public RendererTest {
  protected:
   ParticleSystem* MakeSystem(bool playOnAwake = true) {
