@@ -150,7 +150,9 @@ void Map::ExpandMapOneStage() {
   mapFrontEdgeY += length;
   mapStage.push_back(stage);
 #ifndef NDEBUG
-  engine::Log::Debug("Expanding next stage " + stage->name + ", length: " + std::to_string(length));
+  // Built only when shown: a stage is added in play.
+  if (engine::Log::Level() <= engine::LogLevel::Debug)
+    engine::Log::Debug("Expanding next stage " + stage->name + ", length: " + std::to_string(length));
 #endif
 }
 
