@@ -60,7 +60,7 @@ class Allocation(gdb.Breakpoint):
         if not state["collect"]:
             return False
         frame = gdb.newest_frame()
-        # The spec "operator new(unsigned long)" also matches every class-level
+        # A breakpoint on "operator new(unsigned long)" also stops in every class-level
         # operator new (routine frames, scene objects and components on their
         # block lists), which takes no heap; when a list is empty it calls the
         # global one, which stops here again on its own.
