@@ -222,6 +222,75 @@ GameObject* ComponentRegistry::ResolvePath(GameObject* root, Scene* scene, const
   return root->Find(path);
 }
 
+namespace {
+// A reference waiting for its tree. Records are kept and reused with the room
+// their strings took, and the queued call holds only the record's place,
+// small enough to sit inside its std::function: a template copied in play
+// queues its references without the heap.
+struct PendingReference {
+  std::string path;
+  std::string where;
+  ObjectId rootId{};
+  bool hasRoot = false;
+  Scene* scene = nullptr;
+  bool* reported = nullptr;
+  const std::type_info* wanted = nullptr;
+  std::function<bool(GameObject*)> apply;
+};
+
+struct PendingReferences {
+  static constexpr size_t kRoom = 64;  // records, and characters of a path or a field's name
+  std::vector<PendingReference> records;
+  std::vector<uint32_t> free;
+  PendingReferences() {
+    records.reserve(kRoom);
+    free.reserve(kRoom);
+  }
+  PendingReference& Add(uint32_t& slot) {
+    if (!free.empty()) {
+      slot = free.back();
+      free.pop_back();
+      return records[slot];
+    }
+    slot = static_cast<uint32_t>(records.size());
+    PendingReference& r = records.emplace_back();
+    r.path.reserve(kRoom);
+    r.where.reserve(kRoom);
+    return r;
+  }
+  void Release(uint32_t slot) {
+    records[slot].apply = nullptr;
+    free.push_back(slot);
+  }
+};
+
+PendingReferences& Pending() {
+  // Templates may be built off the main thread: one list per thread.
+  thread_local PendingReferences pending;
+  return pending;
+}
+
+void Resolve(const PendingReference& r) {
+  GameObject* rootNow = r.hasRoot ? static_cast<GameObject*>(Object::Resolve(r.rootId)) : nullptr;
+  if (r.hasRoot && !rootNow) return;
+  GameObject* found = ComponentRegistry::ResolvePath(rootNow, r.scene, r.path);
+  const bool took = r.apply(found);
+  if (took || (r.reported && *r.reported)) return;
+  if (r.reported) *r.reported = true;
+  if (!found) {
+    Log::Warning("[Resources] " + r.where + ": no object at path '" + r.path + "'");
+  } else {
+    Log::Warning("[Resources] " + r.where + ": object '" + r.path + "' has no " + Demangle(*r.wanted));
+  }
+}
+
+void ResolvePending(uint32_t slot) {
+  // Resolving adds no record (apply only sets a field), so the record stays put.
+  Resolve(Pending().records[slot]);
+  Pending().Release(slot);
+}
+}  // namespace
+
 bool ComponentRegistry::DeferReference(const nlohmann::json& value, FieldContext& ctx, const std::type_info& wanted,
                                        std::function<bool(GameObject*)> apply) {
   ctx.error.clear();
@@ -230,33 +299,28 @@ bool ComponentRegistry::DeferReference(const nlohmann::json& value, FieldContext
     return true;
   }
   if (!value.is_string()) return Refuse(ctx, "a path string", value);
-  std::string path = value.get<std::string>();
   GameObject* root = ctx.root;
-  Scene* scene = ctx.owner ? ctx.owner->scene() : (root ? root->scene() : Scene::Active());
-  const std::string where = ctx.where ? *ctx.where : std::string("reference");
-  bool* reported = ctx.reported;
+  uint32_t slot = 0;
+  PendingReference& r = Pending().Add(slot);
+  r.path.assign(value.get_ref<const std::string&>());
+  if (ctx.where) {
+    r.where.assign(*ctx.where);
+  } else {
+    r.where.assign("reference");
+  }
   // Ids, not pointers: a component's Awake cannot run before the deferred pass,
   // but a custom setter might destroy something; ids never dangle.
-  const ObjectId rootId = root ? root->id() : ObjectId{};
-  auto resolve = [path = std::move(path), rootId, hasRoot = root != nullptr, scene, where, reported, &wanted,
-                  apply = std::move(apply)] {
-    GameObject* rootNow = hasRoot ? static_cast<GameObject*>(Object::Resolve(rootId)) : nullptr;
-    if (hasRoot && !rootNow) return;
-    GameObject* found = ResolvePath(rootNow, scene, path);
-    const bool took = apply(found);
-    if (took || (reported && *reported)) return;
-    if (reported) *reported = true;
-    if (!found) {
-      Log::Warning("[Resources] " + where + ": no object at path '" + path + "'");
-    } else {
-      Log::Warning("[Resources] " + where + ": object '" + path + "' has no " + Demangle(wanted));
-    }
-  };
-  if (ctx.deferred) {
-    ctx.deferred->push_back(std::move(resolve));
-  } else {
-    resolve();  // no tree being built: the path can be read now
+  r.rootId = root ? root->id() : ObjectId{};
+  r.hasRoot = root != nullptr;
+  r.scene = ctx.owner ? ctx.owner->scene() : (root ? root->scene() : Scene::Active());
+  r.reported = ctx.reported;
+  r.wanted = &wanted;
+  r.apply = std::move(apply);
+  if (!ctx.deferred) {
+    ResolvePending(slot);  // no tree being built: the path can be read now
+    return true;
   }
+  ctx.deferred->push_back([slot] { ResolvePending(slot); });
   return true;
 }
 

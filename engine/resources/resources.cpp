@@ -24,6 +24,44 @@
 namespace engine {
 namespace {
 
+// The reference calls one build queues, in a list kept for the next build,
+// so a template copied in play queues them without the heap.
+class DeferredCalls {
+ public:
+  DeferredCalls() {
+    auto& spares = Spares();
+    if (spares.empty()) {
+      calls_.reserve(16);
+    } else {
+      calls_.swap(spares.back());
+      spares.pop_back();
+    }
+  }
+  ~DeferredCalls() {
+    calls_.clear();
+    auto& spares = Spares();
+    if (spares.size() < kSpares) spares.push_back(std::move(calls_));
+  }
+  DeferredCalls(const DeferredCalls&) = delete;
+  DeferredCalls& operator=(const DeferredCalls&) = delete;
+  std::vector<std::function<void()>>& calls() { return calls_; }
+  void RunAll() {
+    for (auto& resolve : calls_) resolve();
+  }
+
+ private:
+  static constexpr size_t kSpares = 8;  // builds nested inside builds
+  static std::vector<std::vector<std::function<void()>>>& Spares() {
+    thread_local std::vector<std::vector<std::function<void()>>> spares = [] {
+      std::vector<std::vector<std::function<void()>>> lists;
+      lists.reserve(kSpares);
+      return lists;
+    }();
+    return spares;
+  }
+  std::vector<std::function<void()>> calls_;
+};
+
 struct TemplateEntry {
   std::shared_ptr<const Template> source;  // null when loading failed
   std::string error;
@@ -148,10 +186,10 @@ Scene* SceneFor(Transform* parent) { return parent ? parent->gameObject()->scene
 // optional placement, and only then do the new components wake.
 GameObject* BuildInstance(const Template& source, Scene& scene, Transform* parent, const Vec3* position,
                           const Quat* rotation) {
-  std::vector<std::function<void()>> deferred;
+  DeferredCalls deferred;
   scene.BeginConstruction();
-  GameObject* root = source.Build(scene, parent, deferred);
-  for (auto& resolve : deferred) resolve();
+  GameObject* root = source.Build(scene, parent, deferred.calls());
+  deferred.RunAll();
   if (position) root->transform().SetPosition(*position);
   if (rotation) root->transform().SetRotation(*rotation);
   scene.EndConstruction();
@@ -248,11 +286,11 @@ GameObject* CloneInstance(const GameObject* original, Transform* parent, const V
     return nullptr;
   }
   Scene* scene = parent ? parent->gameObject()->scene() : original->scene();
-  std::vector<std::function<void()>> deferred;
-  CloneState state{*scene, deferred, {}};
+  DeferredCalls deferred;
+  CloneState state{*scene, deferred.calls(), {}};
   scene->BeginConstruction();
   GameObject* copy = CloneTree(*original, parent, state);
-  for (auto& resolve : deferred) resolve();
+  deferred.RunAll();
   if (!parent) {
     // A root copy stands where the original stands in the world.
     copy->transform().SetPosition(original->transform().position());
@@ -378,10 +416,10 @@ bool Resources::BuildScene(Scene& scene, const std::string& name) {
   if (source->RootHasComponents()) {
     Log::Warning("[Resources] Scene '" + name + "': components on the scene's top level are ignored");
   }
-  std::vector<std::function<void()>> deferred;
+  DeferredCalls deferred;
   scene.BeginConstruction();
-  source->BuildChildrenAsRoots(scene, deferred);
-  for (auto& resolve : deferred) resolve();
+  source->BuildChildrenAsRoots(scene, deferred.calls());
+  deferred.RunAll();
   scene.EndConstruction();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/alloc_counter.h"
 #include "resources_fixture.h"
 
 namespace engine::testing {
@@ -203,6 +204,37 @@ TEST(ComponentRegistryTest, ReferenceFieldsWantAPathString) {
   EXPECT_EQ(b.Get(), leaf);
   EXPECT_EQ(c.Get(), root);
   EXPECT_FALSE(d);  // null clears the field at once
+  Scene::SetActive(nullptr);
+}
+
+TEST(ComponentRegistryTest, AReferenceQueuedAgainTakesNoHeap) {
+  Scene scene;
+  Scene::SetActive(&scene);
+  GameObject* root = GameObject::Create(scene, "root");
+  GameObject* anchor = GameObject::Create(scene, "anchor", &root->transform());
+  GameObject* leaf = GameObject::Create(scene, "default", &anchor->transform());
+  // As a template keeps them: the value and the field's name outlive the build.
+  const nlohmann::json path("anchor/default");
+  const std::string where = "Floors/a_long_template: Door.target";
+  std::vector<std::function<void()>> deferred;
+  deferred.reserve(4);
+  FieldContext ctx;
+  ctx.root = root;
+  ctx.owner = root;
+  ctx.deferred = &deferred;
+  ctx.where = &where;
+  for (int copy = 0; copy < 3; ++copy) {
+    Ref<GameObject> target;
+    const uint64_t before = AllocCounter::Count();
+    ASSERT_TRUE(ComponentRegistry::AssignField(target, path, ctx));
+    for (auto& fn : deferred) fn();
+    deferred.clear();
+    // The first one makes the room the later ones use.
+    if (copy > 0) {
+      EXPECT_EQ(AllocCounter::Count() - before, 0u) << "copy " << copy;
+    }
+    EXPECT_EQ(target.Get(), leaf);
+  }
   Scene::SetActive(nullptr);
 }
 
