@@ -374,13 +374,15 @@ void MapPoolManager::WarmTemplates() {
   std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
                                      ShooterFlower::kBulletPath,
                                      "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe",
-                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog"};
-  // The start arrow, the friends' call for help, boosters and gifts show up
-  // only after the run has begun: their models are read here too.
-  std::vector<std::string> models{"Floors/gold_coin", "Floors/cloud_01",    "Floors/cloud_02",
-                                  "Floors/castle_arrow", "Floors/arrow",   "Cubes/help_me",
+                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog", "Cubes/gou02"};
+  // The start arrow, the friends' call for help, boosters, gifts, shots, the
+  // bar wave and the twin's second cube show up only after the run has begun:
+  // their models are read here too.
+  std::vector<std::string> models{"Floors/gold_coin",   "Floors/cloud_01",    "Floors/cloud_02",
+                                  "Floors/castle_arrow", "Floors/arrow",      "Cubes/help_me",
                                   "Floors/booster_axe", "Floors/booster_log", "Items/gift_box",
-                                  "Items/gift_box_lid"};
+                                  "Items/gift_box_lid", ShooterFlower::kBulletPath, "Floors/bullet_fist",
+                                  "Effects/bar",        "Cubes/gou02"};
   for (const CubeSpec& spec : CubeSpec::table()) {
     templates.push_back("Cubes/" + spec.resId);
     models.push_back("Cubes/" + spec.resId);
