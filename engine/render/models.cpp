@@ -99,8 +99,6 @@ std::unique_ptr<Mesh> Models::Parse(std::string_view text, const std::string& wh
   return mesh;
 }
 
-const std::string* Models::InternedPath(const std::string& path) { return &InternedName::Intern(path); }
-
 const Mesh* Models::Get(const std::string& path) {
   if (path == "Builtin/Cube") return &Mesh::UnitCube();
   if (path == "Builtin/Plane") return &Mesh::UnitPlane();
@@ -108,7 +106,8 @@ const Mesh* Models::Get(const std::string& path) {
   auto& meshes = cache();
   auto it = meshes.find(path);
   if (it != meshes.end()) return it->second.get();
-  InternedPath(path);
+  // Kept in the name table as it loads, so a renderer pointed at it in play copies no path.
+  InternedName::Intern(path);
   const std::string file = RenderAssets::Root() + "/models/" + path + ".json";
   std::unique_ptr<Mesh> mesh;
   std::ifstream in(file, std::ios::binary);

@@ -24,10 +24,6 @@ class Models {
   static const Mesh* Get(const std::string& path);
   // Builds a mesh from a model document's text; `where` names it in messages.
   static std::unique_ptr<Mesh> Parse(std::string_view json, const std::string& where);
-  // The path kept once for good: a renderer remembers which model it loaded by
-  // pointing here, so a fresh or re-pointed renderer copies no string. Every
-  // model loaded is kept here as it loads, so play meets its paths stored.
-  static const std::string* InternedPath(const std::string& path);
   // Drops every loaded model (tests, asset reload).
   static void Clear();
 };
