@@ -3,7 +3,13 @@
 namespace engine {
 
 Input::State& Input::state() {
-  static State s;
+  static State s = [] {
+    State fresh;
+    // A frame's presses and releases: a few keys at once at most.
+    fresh.keyEvents.reserve(16);
+    fresh.events.reserve(16);
+    return fresh;
+  }();
   return s;
 }
 

@@ -47,6 +47,17 @@ PhysicsWorld& PhysicsWorld::Main() {
   return *world;
 }
 
+void PhysicsWorld::ReserveColliders(size_t colliders) {
+  proxies_.reserve(colliders);
+  edits_.reserve(colliders);
+  broad_.reserve(colliders);
+  broadOwners_.reserve(colliders);
+  freeProxies_.reserve(colliders);
+  changedList_.reserve(proxies_.capacity());
+  flagsDue_.reserve(proxies_.capacity());
+  bodyProxies_.reserve(proxies_.capacity());
+}
+
 PhysicsWorld::PhysicsWorld() {
   std::fill(std::begin(layerMasks_), std::end(layerMasks_), Layers::kEverything);
   // Room for the contacts of a busy stretch of play and the events of a step,

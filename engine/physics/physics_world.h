@@ -54,6 +54,9 @@ class PhysicsWorld {
   // One fixed step of `dt` seconds: integrate bodies, then find contacts that
   // began or ended and deliver their callbacks (exits first, then enters).
   void Step(float dt = static_cast<float>(Time::kFixedStep));
+  // Room for this many colliders at once (and the lists that hold each at
+  // most once), so a crowded stretch later in a run adds them without growing.
+  void ReserveColliders(size_t colliders);
 
   const Vec3& gravity() const { return gravity_; }
   void SetGravity(const Vec3& g) { gravity_ = g; }

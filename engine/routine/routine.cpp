@@ -90,6 +90,11 @@ RoutineScheduler::RoutineScheduler() {
   readyParents_.reserve(kNestingReserved);
 }
 
+void RoutineScheduler::Reserve(size_t routines) {
+  entries_.reserve(routines);
+  freeList_.reserve(std::max(routines, entries_.capacity()));
+}
+
 RoutineScheduler::~RoutineScheduler() {
   StopAll();
   // Left as a hole while TickAll walks the list; compacted on the next walk.

@@ -158,6 +158,9 @@ class RoutineScheduler {
 
   // Resumes every routine whose wait is over. Called once per frame by the loop.
   void Tick();
+  // Room for this many routines at once, so a busier stretch later in a run
+  // does not grow the list in the middle of a frame.
+  void Reserve(size_t routines);
   // Ticks every scheduler in the order they were made.
   static void TickAll();
 

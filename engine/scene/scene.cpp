@@ -36,6 +36,10 @@ Scene::SceneLoader& Loader() {
 
 Scene::Scene() {
   if (!g_active) g_active = this;
+  // Delayed destroys come in bursts (a wave of creatures beaten at once).
+  constexpr size_t kDelayedDestroysReserved = 256;
+  delayedDestroys_.reserve(kDelayedDestroysReserved);
+  dueDestroys_.reserve(kDelayedDestroysReserved);
 }
 
 Scene::~Scene() {
@@ -138,10 +142,17 @@ void Scene::PhaseList::Settle() {
   auto byOrder = [](const Entry& a, const Entry& b) { return a.order < b.order; };
   std::sort(pending.begin(), pending.end(), byOrder);
   scratch.clear();
-  scratch.reserve(entries.size() + pending.size());
+  // A quarter more than needed, in both buffers: a list nearing its peak
+  // grows once in a while, not at every new high and not again at the swap.
+  const size_t need = entries.size() + pending.size();
+  if (scratch.capacity() < need) scratch.reserve(need + need / 4);
   std::merge(entries.begin(), entries.end(), pending.begin(), pending.end(), std::back_inserter(scratch), byOrder);
   entries.swap(scratch);
   pending.clear();
+  if (scratch.capacity() < entries.capacity()) {
+    scratch.clear();
+    scratch.reserve(entries.capacity());
+  }
 }
 
 void Scene::ListPhases(Component* c) {

@@ -25,7 +25,7 @@ constexpr uint32_t kChunkSize = 1u << kChunkShift;
 // reused slot grows at most once instead of with each bigger one it serves.
 constexpr size_t kSequenceEntries = 8;
 constexpr size_t kPathPoints = 16;
-constexpr size_t kReadySequenceSlots = 32;
+constexpr size_t kReadySequenceSlots = 64;  // long runs of later stages pass 32 at once
 constexpr int kDefaultTweenCapacity = 200;
 constexpr int kDefaultSequenceCapacity = 50;
 // A tween is complete when this close to its end, so summed float frame times
@@ -490,6 +490,16 @@ TweenHandle TweenService::ColorTo(const Object* target, std::function<Color()> g
   return StartValueTween(
       target, static_cast<int>(TweenValueKind::Color), [g = std::move(getter)] { return ToVec4(g()); },
       [s = std::move(setter)](const Vec4& v) { s(ToColor(v)); }, ToVec4(end), duration);
+}
+
+TweenHandle TweenService::ColorTo(const Object* target, Color* field, const Color& end, float duration) {
+  if (!field) {
+    Log::Warning("TweenService: a colour tween needs a colour to change; ignored");
+    return {};
+  }
+  return StartValueTween(
+      target, static_cast<int>(TweenValueKind::Color), [field] { return ToVec4(*field); },
+      [field](const Vec4& v) { *field = ToColor(v); }, ToVec4(end), duration);
 }
 
 TweenHandle TweenService::FadeTo(const Object* target, std::function<Color()> getter,

@@ -110,6 +110,10 @@ class TweenService {
   // Colour of, say, a material property: ColorTo(material, [m]{ return m->GetColor("_Color"); }, ...).
   TweenHandle ColorTo(const Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter,
                       const Color& end, float duration);
+  // A colour field tweened in place (a light's or a renderer's tint): nothing
+  // to wrap, so starting one takes no heap. The field must outlive the tween,
+  // as it does when it belongs to `target`.
+  TweenHandle ColorTo(const Object* target, Color* field, const Color& end, float duration);
   // Alpha only; the other channels are read fresh every frame, so a colour
   // tween may run alongside.
   TweenHandle FadeTo(const Object* target, std::function<Color()> getter, std::function<void(const Color&)> setter,
@@ -189,7 +193,7 @@ class TweenService {
   // next sequence takes one of these, so building it allocates nothing.
   std::vector<uint32_t> freeSequenceSlots_;
   // Path storage of released shakes and punches, for the next one.
-  static constexpr size_t kSparePaths = 128;
+  static constexpr size_t kSparePaths = 192;
   std::vector<std::vector<Vec3>> sparePaths_;
   void TakeSparePath(TweenRecord& r);
   std::vector<uint32_t> active_;          // top-level and nested, in creation order

@@ -22,8 +22,10 @@ using engine::Color;
 
 namespace {
 // The rain effect and the emitters under it, spread across the view.
-std::vector<engine::ParticleSystem*> RainSystems(engine::ParticleSystem* rain) {
-  std::vector<engine::ParticleSystem*> systems;
+// Into a kept list: the weather turns in play, and the list is the same each time.
+const std::vector<engine::ParticleSystem*>& RainSystems(engine::ParticleSystem* rain,
+                                                        std::vector<engine::ParticleSystem*>& systems) {
+  systems.clear();
   if (rain) rain->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
   return systems;
 }
@@ -41,7 +43,7 @@ void WeatherSystem::Init() {
   currCloudColor = sunnyCloudColor;
   if (engine::ParticleSystem* rain = rainParticle.Get()) {
     rain->gameObject()->SetActive(true);
-    for (engine::ParticleSystem* system : RainSystems(rain)) system->Stop();
+    for (engine::ParticleSystem* system : RainSystems(rain, rainSystems_)) system->Stop();
   }
 }
 
@@ -57,7 +59,7 @@ void WeatherSystem::Clear() {
     }
   }
   if (engine::ParticleSystem* rain = rainParticle.Get()) {
-    for (engine::ParticleSystem* system : RainSystems(rain)) system->Clear();
+    for (engine::ParticleSystem* system : RainSystems(rain, rainSystems_)) system->Clear();
     rain->gameObject()->SetActive(false);
   }
 }
@@ -65,10 +67,10 @@ void WeatherSystem::Clear() {
 void WeatherSystem::ChangeWeather(Weather next) {
   if (next == Weather::Rainy) {
     LerpWeatherColor(rainyLightColor, rainyCloudColor);
-    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get())) system->Play();
+    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get(), rainSystems_)) system->Play();
   } else {
     LerpWeatherColor(sunnyLightColor, sunnyCloudColor);
-    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get())) system->Stop();
+    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get(), rainSystems_)) system->Stop();
   }
   currWeather = next;
 }
@@ -76,19 +78,15 @@ void WeatherSystem::ChangeWeather(Weather next) {
 void WeatherSystem::LerpWeatherColor(const Color& sunColor, const Color& cloudColor) {
   auto& tweens = engine::TweenService::Main();
   if (engine::Light* sun = sunLight.Get()) {
-    tweens.ColorTo(
-        sun, [sun] { return sun->color; }, [sun](const Color& c) { sun->color = c; }, sunColor, 2.0f);
+    tweens.ColorTo(sun, &sun->color, sunColor, 2.0f);
   }
-  tweens.ColorTo(
-      this, [this] { return currCloudColor; }, [this](const Color& c) { currCloudColor = c; }, cloudColor, 2.0f);
+  tweens.ColorTo(this, &currCloudColor, cloudColor, 2.0f);
   for (const auto& ref : cloudList) {
     Cloud* cloud = ref.Get();
     engine::MeshRenderer* renderer = cloud ? cloud->Renderer() : nullptr;
     if (!renderer) continue;
     // The renderer's own tint: each cloud is coloured without touching the shared material.
-    tweens.ColorTo(
-        cloud, [renderer] { return renderer->color; }, [renderer](const Color& c) { renderer->color = c; },
-        cloudColor, 2.0f);
+    tweens.ColorTo(cloud, &renderer->color, cloudColor, 2.0f);
   }
 }
 

@@ -57,6 +57,7 @@ class WeatherSystem : public Singleton<WeatherSystem> {
   void UpdateClouds(const engine::Vec3& cameraPosition);
   bool sunnyCaptured_ = false;
   float cloudTimer_ = 0;
+  std::vector<engine::ParticleSystem*> rainSystems_;  // the rain emitters, gathered each turn of weather
   void LerpWeatherColor(const engine::Color& sunColor, const engine::Color& cloudColor);
 };
 

@@ -296,7 +296,9 @@ void Cube::StepShooter(float dt) {
   if (shooterTimer <= kShooterInterval || !LeaderCube()) return;
   shooterTimer = 0;
   Map* owner = map.Get();
-  GameObject* arrow = engine::Resources::Instantiate("Floors/castle_arrow", owner ? &owner->transform() : nullptr);
+  // Kept: the path is too long to sit in a string in place, and arrows fly all run long.
+  static const std::string kArrowPath = "Floors/castle_arrow";
+  GameObject* arrow = engine::Resources::Instantiate(kArrowPath, owner ? &owner->transform() : nullptr);
   if (!arrow) return;  // the loader has said why
   // Arrow templates may carry only the plain actor tag; the flight needs the bullet.
   BulletStraight* bullet = Utils::EnsureComp<BulletStraight>(arrow);

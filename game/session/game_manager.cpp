@@ -4,10 +4,12 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/l10n/localization.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/system_language.h"
 #include "engine/render/material.h"
 #include "engine/resources/resources.h"
+#include "engine/routine/routine.h"
 #include "engine/scene/scene.h"
 #include "engine/tween/tween_service.h"
 #include "game/actors/weather_system.h"
@@ -176,6 +178,10 @@ void GameManager::CleanUpGameState() {
 
 void GameSceneEntry::Start() {
   engine::TweenService::Main().SetCapacity(2000, 200);
+  // The busiest long runs measured reach 513-1,023 routines and 1,025-2,047
+  // colliders at once: room for twice that.
+  engine::RoutineScheduler::Main().Reserve(2048);
+  engine::PhysicsWorld::Main().ReserveColliders(4096);
   PlayerData* profile = PlayerData::Inst();
   engine::Localization& l10n = engine::Localization::Main();
   if (profile->userLanguageSet.val() == 0) {

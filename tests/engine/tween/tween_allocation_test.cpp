@@ -69,7 +69,7 @@ TEST_F(TweenTest, SequencesAndPunchesMadeAgainReuseTheRoomOfFinishedOnes) {
   };
   // More at once than the slots made ready up front, so the later rounds
   // live on the room the finished ones left behind.
-  constexpr int kAtOnce = 48;
+  constexpr int kAtOnce = 80;
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < kAtOnce; ++i) build();
     Frames(30);
@@ -78,6 +78,35 @@ TEST_F(TweenTest, SequencesAndPunchesMadeAgainReuseTheRoomOfFinishedOnes) {
   for (int i = 0; i < kAtOnce; ++i) build();
   Frames(30);
   EXPECT_EQ(counter.count(), 0);
+}
+
+TEST_F(TweenTest, AColourFieldTweensInPlaceWithoutTheHeap) {
+  Tweens().SetCapacity(2000, 200);
+  GameObject* o = Make("o");
+  Color tint{1, 1, 1, 1};
+  Color other{0, 0, 0, 1};
+  long allocations = 0;
+  {
+    AllocationCount counter;
+    Tweens().ColorTo(o, &tint, Color(0.5f, 0.25f, 0, 1), 1.0f);
+    Tweens().ColorTo(o, &other, Color(1, 1, 1, 1), 0.5f);
+    allocations = counter.count();
+  }
+  EXPECT_EQ(allocations, 0);
+  Frames(30);  // half a second at the fixture's step
+  EXPECT_GT(tint.r, 0.5f);
+  EXPECT_LT(tint.r, 1.0f);
+  EXPECT_NEAR(other.r, 1.0f, 1e-4f);
+  Frames(60);
+  EXPECT_NEAR(tint.r, 0.5f, 1e-4f);
+  EXPECT_NEAR(tint.g, 0.25f, 1e-4f);
+  // Killed with its target: the field is not written after the object goes.
+  tint = Color(1, 1, 1, 1);
+  Tweens().ColorTo(o, &tint, Color(0, 0, 0, 1), 1.0f);
+  Tweens().KillAll(o);
+  Frames(30);
+  EXPECT_EQ(tint.r, 1.0f);
+  EXPECT_FALSE(Tweens().ColorTo(o, nullptr, Color(0, 0, 0, 1), 1.0f).IsActive());
 }
 
 }  // namespace
