@@ -33,18 +33,49 @@ std::array<FreeFrame*, kFrameClasses>& FrameLists() {
 
 std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
 
+// Per size class: frames made, alive now, and the most alive at once.
+struct FrameCounts {
+  std::size_t made = 0, live = 0, peak = 0;
+};
+std::array<FrameCounts, kFrameClasses>& Counts() {
+  static std::array<FrameCounts, kFrameClasses> counts{};
+  return counts;
+}
+
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {
   const std::size_t c = FrameClass(size);
   if (c >= kFrameClasses) return ::operator new(size);
+  FrameCounts& n = Counts()[c];
+  n.peak = std::max(n.peak, ++n.live);
   FreeFrame*& head = FrameLists()[c];
   if (head) {
     FreeFrame* frame = head;
     head = frame->next;
     return frame;
   }
+  ++n.made;
   return ::operator new(c * kFrameStep);
+}
+
+void Routine::KeepFramesForPeaks() {
+  for (std::size_t c = 1; c < kFrameClasses; ++c) {
+    FrameCounts& n = Counts()[c];
+    if (n.peak == 0) continue;
+    const std::size_t wanted = n.peak + std::max<std::size_t>(n.peak / 2, 4);
+    for (; n.made < wanted; ++n.made) {
+      auto* f = static_cast<FreeFrame*>(::operator new(c * kFrameStep));
+      f->next = FrameLists()[c];
+      FrameLists()[c] = f;
+    }
+  }
+}
+
+std::size_t Routine::FramesMade() {
+  std::size_t made = 0;
+  for (const FrameCounts& n : Counts()) made += n.made;
+  return made;
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
@@ -53,6 +84,7 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     ::operator delete(frame);
     return;
   }
+  --Counts()[c].live;
   auto* f = static_cast<FreeFrame*>(frame);
   f->next = FrameLists()[c];
   FrameLists()[c] = f;

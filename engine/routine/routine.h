@@ -77,6 +77,13 @@ class Routine {
   };
   using Handle = std::coroutine_handle<promise_type>;
 
+  // Tops up the recycled frames of every size seen so far to half again the
+  // most that were ever alive at once, so the next, busier stretch finds them
+  // made. For a moment outside play (a run's start): it may allocate.
+  static void KeepFramesForPeaks();
+  // Recycled frames made so far, of every size.
+  static std::size_t FramesMade();
+
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}
   Routine(Routine&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }

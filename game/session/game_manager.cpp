@@ -82,6 +82,8 @@ void GameManager::PrepareGameSession(const std::string& cubeResId) {
   RecordingUI::Inst()->UpdateStatus();
   playerCube = CreateCube(cubeResId);
   if (engine::GameObject* cube = playerCube.Get()) AnimLib::ScaleIn(cube->transform(), 0.5f, engine::Ease::OutBack);
+  // Between runs: a run busier than those before finds its routines' frames made.
+  engine::Routine::KeepFramesForPeaks();
 }
 
 // A cube made from its catalog template, standing on `cell` under the map.

@@ -256,3 +256,35 @@ TEST_F(RoutineTest, AStoppedJobHandsItsRowBackAndOneWhoseTargetWentEnds) {
   EXPECT_EQ(going.log, std::vector<std::string>{"start0"});
   EXPECT_TRUE(going.stopped.empty());
 }
+
+namespace {
+// A frame of a size no other routine here has: its own size class.
+Routine HoldsALargeFrame(int* done) {
+  volatile char pad[1200] = {};
+  co_await NextFrame();
+  pad[0] = 1;
+  *done += pad[0];
+}
+}  // namespace
+
+TEST_F(RoutineTest, FramesToppedUpBetweenRunsServeABusierStretchWithoutMakingMore) {
+  int done = 0;
+  const auto stretch = [&](int atOnce) {
+    for (int i = 0; i < atOnce; ++i) scheduler.Start(HoldsALargeFrame(&done));
+    Frame();
+  };
+  stretch(40);
+  ASSERT_EQ(done, 40);
+  const size_t madeBefore = Routine::FramesMade();
+  stretch(41);  // one past the peak: a frame has to be made
+  EXPECT_EQ(Routine::FramesMade(), madeBefore + 1);
+
+  Routine::KeepFramesForPeaks();
+  const size_t made = Routine::FramesMade();
+  EXPECT_GE(made, madeBefore + 1 + 20);
+  stretch(61);  // half again the peak of 41
+  EXPECT_EQ(Routine::FramesMade(), made);
+  EXPECT_EQ(done, 40 + 41 + 61);
+  Routine::KeepFramesForPeaks();  // the peak grew by 20: 30 more kept
+  EXPECT_EQ(Routine::FramesMade(), made + (61 + 30) - (41 + 20));
+}
