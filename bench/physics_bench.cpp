@@ -1,7 +1,7 @@
 // Physics costs the game pays every fixed step: trigger detection over a
 // strip of 1,000 static tiles with 100 movers, a step over a few thousand
 // static tiles with the caches emptied between steps (as a rendered frame
-// leaves them), and the 16-hit column ray.
+// leaves them), rows of tiles sinking behind the group, and the 16-hit column ray.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -113,6 +113,57 @@ void BM_StaticStep(benchmark::State& state) {
   PhysicsWorld::Main().Step();
 }
 BENCHMARK(BM_StaticStep)->Args({3000, 1})->Args({3000, 0})->Unit(benchmark::kMicrosecond);
+
+// A window of play: `range(0)` static trigger tiles, with the rows left
+// behind (100 tiles) sinking a little every step, as the group leaves them.
+// Arg 1 empties the caches between steps, as a rendered frame does.
+void BM_SinkingRows(benchmark::State& state) {
+  Scene scene;
+  PhysicsWorld::Main().Reset();
+  const int tiles = static_cast<int>(state.range(0));
+  GameObject* map = GameObject::Create(scene, "map");
+  std::vector<GameObject*> sinking;
+  for (int i = 0; i < tiles; ++i) {
+    GameObject* tile = GameObject::Create(scene, "tile", &map->transform());
+    tile->transform().SetLocalPosition({float(i % 20), 0, float(i / 20)});
+    tile->AddComponent<BoxCollider>()->isTrigger = true;
+    // The first five rows sink; a cube-sized item stands on every other one.
+    if (i < 100) {
+      sinking.push_back(tile);
+      if (i % 2 == 0) {
+        GameObject* item = GameObject::Create(scene, "item", &tile->transform());
+        item->transform().SetLocalPosition({0, 0.6f, 0});
+        auto* box = item->AddComponent<BoxCollider>();
+        box->size = Vec3(0.8f);
+        box->isTrigger = true;
+      }
+    }
+  }
+  PhysicsWorld::Main().Step();
+  const bool cold = state.range(1) != 0;
+  std::vector<char> other(cold ? 64u << 20 : 0);
+  float depth = 0;
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
+      benchmark::ClobberMemory();
+      state.ResumeTiming();
+    }
+    // Down and back up, so the run can go on for any number of steps.
+    depth = depth > 2 ? 0 : depth + 0.01f;
+    for (GameObject* tile : sinking) {
+      Vec3 p = tile->transform().localPosition();
+      p.y = -depth;
+      tile->transform().SetLocalPosition(p);
+    }
+    PhysicsWorld::Main().Step();
+  }
+  state.counters["contacts"] = static_cast<double>(PhysicsWorld::Main().contactCount());
+  scene.Clear();
+  PhysicsWorld::Main().Step();
+}
+BENCHMARK(BM_SinkingRows)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMicrosecond);
 
 // The game's column query: from under the map straight up, 10 long, 16 hits.
 void BM_ColumnRay(benchmark::State& state) {

@@ -364,9 +364,17 @@ bool Map::StepSinkingTile(engine::Object& map, uint32_t row, engine::WaitRequest
 void Map::SinkingTileStopped(engine::Object& map, uint32_t row) { static_cast<Map&>(map).ReleaseSinkRow(row); }
 
 GameObject* Map::StillSinking(const SinkingTile& tile) {
-  GameObject* o = tile.object.Get();
+  // Every frame for every sinking tile, with the objects out of the caches:
+  // one handle looked up instead of two. A live component's object is alive
+  // (an object's components go before it), so the root answers for both.
+  GameObject* o;
+  if (const PrefabRoot* root = tile.root.Get()) {
+    if (root->inPool || root->useSerial != tile.serial) return nullptr;
+    o = root->gameObject();
+  } else {
+    o = tile.object.Get();
+  }
   if (!o || o->destroyRequested() || !o->activeInHierarchy()) return nullptr;
-  if (const PrefabRoot* root = tile.root.Get(); root && (root->inPool || root->useSerial != tile.serial)) return nullptr;
   return o;
 }
 

@@ -404,6 +404,32 @@ TEST_F(MapTilesTest, TheSinkRoutineLeavesAloneATileThatWentAway) {
   }
 }
 
+// A tile without its pool root (none, or the component gone on its own while
+// the object stays) still sinks to the bottom, then goes.
+TEST_F(MapTilesTest, ATileWithoutItsRootStillSinksAndGoes) {
+  for (const bool hadRoot : {false, true}) {
+    MakeMap();
+    const IntVec2 k(5, 70);
+    (*map)[k].tileType = TileType::FLOOR;
+    GameObject* tile = hadRoot ? map->CreateTileFromCell(k, (*map)[k])
+                               : GameObject::Create(*map->gameObject()->scene(), "bare", &map->transform());
+    ASSERT_NE(tile, nullptr);
+    tile->transform().SetPosition(k.ToVector3(0));
+    FuncRunner::Inst()->StartRoutine(map->RandomDelayThenDropTile(0.2f, k, tile), Map::kSinkTag);
+    if (hadRoot) Destroy(tile->GetComponent<PrefabRoot>());
+    Ref<GameObject> ref(tile);
+    RunFor(0.3 + Map::kSinkSeconds + 0.1);
+    ASSERT_TRUE(ref) << hadRoot;
+    EXPECT_NEAR(ref->transform().position().y, Map::kSinkDepth, 1e-4f) << hadRoot;
+    EXPECT_EQ((*map)[k].tileType, TileType::HOLE) << hadRoot;
+    RunFor(Map::kSinkSeconds + 0.1);
+    EXPECT_FALSE(ref) << "gone after its rest; " << hadRoot;
+    EXPECT_EQ(deferred().Count(), 0u) << hadRoot;
+    Destroy(map->gameObject());
+    Frame();
+  }
+}
+
 // Tiles left behind at different times each keep their own times; the end of
 // a run stops them all and hands their rows back, and a tile left behind after
 // that sinks as the first did.
