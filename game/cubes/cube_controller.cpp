@@ -34,6 +34,7 @@ void CubeController::Init(Map* owner, Cube* playerCube) {
   // play allocates nothing here.
   for (auto* list : {&friends, &chainScratch_}) list->reserve(kGroupRoom);
   leavingScratch_.reserve(kGroupRoom);
+  screamScratch_.reserve(kScreamRoom);
   courses_.reserve(kGroupRoom);
   if (booster) ForceExpireBooster();
   booster = nullptr;
