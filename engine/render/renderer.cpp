@@ -36,6 +36,7 @@ constexpr size_t kGroupRoom = 96;
 constexpr size_t kRoomySpares = 4;
 constexpr size_t kRoomyInstanceRoom = 512;
 constexpr size_t kBurstInstanceRoom = 1024;
+constexpr size_t kRendererRoom = 4096;
 constexpr size_t kGroupInstanceRoom = 32;
 constexpr size_t kSmallGroupInstanceRoom = 8;
 
@@ -241,6 +242,9 @@ void Renderer::ExpectMaterial(MeshRenderer& renderer, const Material& material) 
 }
 
 void Renderer::Add(MeshRenderer* renderer) {
+  // Room for every renderer a bounded world shows at once (its objects stay
+  // under 3,000), so one more coming into play late in a run finds it.
+  if (renderers_.capacity() == 0) renderers_.reserve(kRendererRoom);
   AddUnique(renderers_, renderer);
   // Told now, while pools fill at loading, the backend gets ready for such a
   // draw before play meets it.

@@ -166,6 +166,9 @@ class CubeController : public Singleton<CubeController> {
   // The actors a scream reaches, gathered into room kept from the start.
   std::vector<Actor*> screamScratch_;
   bool screaming_ = false;
+  // The group as it stood when a tile's reaction began (see ReactToTile).
+  std::vector<engine::Ref<Cube>> reactScratch_;
+  bool reacting_ = false;
 };
 
 }  // namespace dapple

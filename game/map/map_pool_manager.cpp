@@ -531,7 +531,12 @@ void MapPoolManager::ReserveSpawnBlocks() const {
       need.Add(sizeof(BulletStraight), kSpareShotBlocks);
     }
   }
-  // A fast run lends a few more plain floors than their pool keeps.
+  // The creatures' states take the same lists as the objects warmed after
+  // their blocks were made in Init: counted again here, so they still wait
+  // once the warm-up has taken its share.
+  for (size_t bytes = kStateBlockMin; bytes <= kStateBlockMax; bytes += recycled::kStep) need.Add(bytes, kStateBlocks);
+  // A fast run lends more bare floors than their pools keep (the plain
+  // floor's kinds all share its make).
   for (const auto& t : warmTemplates_) {
     if (t->path() != kFloorPath) continue;
     t->CountBlocks(need, kSpareFloorBlocks);

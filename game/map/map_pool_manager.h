@@ -124,9 +124,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr size_t kSpareBoosterBlocks = 4;
   // Shots, fists and arrows in flight at once, each kind.
   static constexpr size_t kSpareShotBlocks = 12;
-  // Plain floors a fast run lends beyond their pool's ceiling (873 of 860 in
-  // the longest seeded runs, 18,000 frames).
-  static constexpr size_t kSpareFloorBlocks = 32;
+  // Bare floors a fast run lends beyond what their pools hold warmed: in the
+  // longest seeded runs (18,000 frames) 873 plain ones of 860, and up to 80
+  // and 35 of the other two kinds of 20.
+  static constexpr size_t kSpareFloorBlocks = 96;
   // Room on every block list for a world a little larger than at load. Kept
   // small: every block made ahead is resident memory (a share of 15 cost
   // half a megabyte and paid nothing more than 2 in the seeded runs).

@@ -30,6 +30,11 @@ void EffectRunner::Awake() {
     if (!mat->HasProperty("_Strength")) mat->SetFloat("_Strength", 0.06f);
     if (!mat->HasProperty("_Width")) mat->SetFloat("_Width", 0.12f);
     if (!mat->HasProperty("_Speed")) mat->SetFloat("_Speed", 0.9f);
+    // What each wave sets is there from the start, so the first wave in play
+    // only overwrites values (a new property would reach the heap).
+    if (!mat->HasProperty("_StartTime")) mat->SetFloat("_StartTime", 0.0f);
+    if (!mat->HasProperty("_Duration")) mat->SetFloat("_Duration", 0.0f);
+    if (!mat->HasProperty("_CenterUV")) mat->SetVector("_CenterUV", engine::Vec4(0.5f, 0.5f, 0, 0));
   }
 }
 
