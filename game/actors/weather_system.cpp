@@ -20,14 +20,13 @@ namespace dapple {
 
 using engine::Color;
 
-namespace {
-// The rain effect and the emitters under it, spread across the view.
-std::vector<engine::ParticleSystem*> RainSystems(engine::ParticleSystem* rain) {
-  std::vector<engine::ParticleSystem*> systems;
-  if (rain) rain->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
-  return systems;
+const std::vector<engine::ParticleSystem*>& WeatherSystem::RainSystems(engine::ParticleSystem* rain) {
+  // Gathered into room kept from one change of weather to the next: the
+  // weather changes in play.
+  rainScratch_.clear();
+  if (rain) rain->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(rainScratch_, true);
+  return rainScratch_;
 }
-}  // namespace
 
 void WeatherSystem::Init() {
   // The sun's own colour is taken once: later it may be caught mid-way to grey.

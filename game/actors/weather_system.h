@@ -58,6 +58,9 @@ class WeatherSystem : public Singleton<WeatherSystem> {
   bool sunnyCaptured_ = false;
   float cloudTimer_ = 0;
   void LerpWeatherColor(const engine::Color& sunColor, const engine::Color& cloudColor);
+  // The rain effect and the emitters under it, spread across the view.
+  const std::vector<engine::ParticleSystem*>& RainSystems(engine::ParticleSystem* rain);
+  std::vector<engine::ParticleSystem*> rainScratch_;
 };
 
 // Cloud: a decorative cloud that drifts sideways for 15 s, then goes.

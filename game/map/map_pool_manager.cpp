@@ -380,7 +380,9 @@ void MapPoolManager::WarmTemplates() {
   std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
                                      ShooterFlower::kBulletPath,
                                      "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe",
-                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog", "Cubes/gou02"};
+                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog", "Cubes/gou02",
+                                     // A locked chest's sign: rare, so left alone long enough to drop out of the cache.
+                                     "NeedKey"};
   // The start arrow, the friends' call for help, boosters, gifts, shots, the
   // bar wave and the twin's second cube show up only after the run has begun:
   // their models are read here too.
