@@ -216,8 +216,6 @@ int App::StartUp() {
   // What a run first builds late (effects, bullets, friend cubes) is parsed
   // now and kept, not in the middle of a frame.
   for (const char* folder : {"Effects", "Floors", "Cubes"}) engine::Resources::PrewarmFolder(folder);
-  // The marker a locked chest shows is the one template a run builds from the root.
-  engine::Resources::Prewarm("NeedKey");
 
   headless_ = options_.headless;
   if (!headless_) {

@@ -46,14 +46,17 @@ void NullBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* /*inst
 
 void NullBackend::Record(Kind kind, std::string_view mesh, std::string_view material, size_t instances,
                          size_t triangles, bool toTexture) {
-  if (draws_.capacity() == 0) draws_.reserve(kDrawRoom);
-  if (drawCount_ == draws_.size()) {
-    // Room for the longest names up front: a longer name met later in the run
-    // would otherwise allocate in a steady frame.
-    DrawRecord& fresh = draws_.emplace_back();
-    fresh.mesh.reserve(kNameRoom);
-    fresh.material.reserve(kNameRoom);
+  // Every record and room for the longest names up front: a frame with more
+  // draws than any before it (a busier HUD late in a run), or a longer name,
+  // would otherwise allocate in a steady frame.
+  if (draws_.empty()) {
+    draws_.resize(kDrawRoom);
+    for (DrawRecord& r : draws_) {
+      r.mesh.reserve(kNameRoom);
+      r.material.reserve(kNameRoom);
+    }
   }
+  if (drawCount_ == draws_.size()) draws_.emplace_back();  // more than ever planned for
   DrawRecord& r = draws_[drawCount_++];
   r.kind = kind;
   r.mesh.assign(mesh);

@@ -35,7 +35,10 @@ namespace {
 constexpr size_t kGroupRoom = 96;
 constexpr size_t kRoomySpares = 4;
 constexpr size_t kRoomyInstanceRoom = 512;
+constexpr size_t kBurstInstanceRoom = 1024;
+constexpr size_t kRendererRoom = 4096;
 constexpr size_t kGroupInstanceRoom = 32;
+constexpr size_t kSmallGroupInstanceRoom = 8;
 
 // Six planes (a, b, c, d) with inside where a*x + b*y + c*z + d >= 0.
 struct Frustum {
@@ -239,6 +242,9 @@ void Renderer::ExpectMaterial(MeshRenderer& renderer, const Material& material) 
 }
 
 void Renderer::Add(MeshRenderer* renderer) {
+  // Room for every renderer a bounded world shows at once (its objects stay
+  // under 3,000), so one more coming into play late in a run finds it.
+  if (renderers_.capacity() == 0) renderers_.reserve(kRendererRoom);
   AddUnique(renderers_, renderer);
   // Told now, while pools fill at loading, the backend gets ready for such a
   // draw before play meets it.
@@ -264,42 +270,56 @@ Camera* Renderer::MainCamera() const {
 
 void Renderer::PrepareSpareGroups() {
   spareKeys_.reserve(kSpareGroups);
-  spareInstances_.reserve(kSpareGroups + kRoomySpares);
+  spareInstances_.reserve(kSpareGroups + kRoomySpares + 1);
   // Floors come in kinds that share the window: as stages change, two or three
   // kinds each hold hundreds of tiles at once, more than the lists grown at
   // load. These roomy lists sit at the bottom of the spares, so new groups
   // take the small ones first; a list that fills trades for one (TradeForRoomier).
   for (size_t i = 0; i < kRoomySpares; ++i) spareInstances_.emplace_back().reserve(kRoomyInstanceRoom);
+  // Particles share one group: a scream that kills every creature in view
+  // bursts into about 800 at once (long seeded runs), past any roomy list.
+  spareInstances_.emplace_back().reserve(kBurstInstanceRoom);
   // A batch's receivers with no caster near: at most a whole floor kind, which
   // the window holds under twice a roomy list of.
   unshadowed_.reserve(2 * kRoomyInstanceRoom);
   // New kinds of draw keep coming in play (objects with a material of their
   // own) before any idle group is dropped: some are made ready at the first
   // frame. An index node is only made by an insertion, so one is inserted and
-  // taken out again each time.
+  // taken out again each time. The index's buckets are made now too, for
+  // all the keys it can hold at once.
+  groupIndex_.reserve(kSpareGroups + kMaxIdleGroups);
   for (size_t i = 0; i < kSpareGroupsReady; ++i) {
     auto [it, inserted] = groupIndex_.emplace(GroupKey{nullptr, nullptr, false, false}, 0);
     if (inserted) spareKeys_.push_back(groupIndex_.extract(it));
-    spareInstances_.emplace_back().reserve(kGroupInstanceRoom);
+    spareInstances_.emplace_back().reserve(i < kSpareGroupsRoomy ? kGroupInstanceRoom : kSmallGroupInstanceRoom);
   }
 }
 
 void Renderer::TradeForRoomier(std::vector<InstanceData>& full, std::vector<DrawGroup>& groups) {
   // The roomiest list nobody draws from at this point of the frame: a spare,
   // or an idle group's (one empty so far; if it fills later it trades in turn).
+  // Failing that, the roomiest list of a group that holds few instances (a
+  // kind that once needed the room and shrank since): its instances move into
+  // the full list's room and the full list's into its room, both in order.
   std::vector<InstanceData>* roomiest = nullptr;
-  auto consider = [&](std::vector<InstanceData>& list) {
-    if (&list != &full && list.empty() && list.capacity() > full.capacity() &&
-        (!roomiest || list.capacity() > roomiest->capacity())) {
-      roomiest = &list;
-    }
+  auto consider = [&](std::vector<InstanceData>& list, bool wantEmpty) {
+    if (&list == &full || list.capacity() <= full.capacity()) return;
+    if (wantEmpty ? !list.empty() : (list.capacity() < 2 * full.capacity() || list.size() > full.capacity())) return;
+    if (!roomiest || list.capacity() > roomiest->capacity()) roomiest = &list;
   };
-  for (std::vector<InstanceData>& spare : spareInstances_) consider(spare);
-  for (DrawGroup& g : groups) consider(g.instances);
+  for (std::vector<InstanceData>& spare : spareInstances_) consider(spare, true);
+  for (DrawGroup& g : groups) consider(g.instances, true);
+  if (!roomiest) {
+    for (DrawGroup& g : groups) consider(g.instances, false);
+  }
   if (!roomiest) return;  // the list grows as usual: more is drawn than ever before
-  roomiest->assign(full.begin(), full.end());
+  // Both fit without growing: the roomy list holds twice the full one, and
+  // what the roomy one held fits in the full one's room.
+  const auto held = static_cast<std::ptrdiff_t>(roomiest->size());
+  roomiest->insert(roomiest->end(), full.begin(), full.end());
+  full.assign(roomiest->begin(), roomiest->begin() + held);
+  roomiest->erase(roomiest->begin(), roomiest->begin() + held);
   full.swap(*roomiest);
-  roomiest->clear();
 }
 
 void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vector<DrawGroup>& out) {
@@ -407,7 +427,7 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
   while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) {
     auto node = groupIndex_.extract(KeyOf(out.back()));
     if (!node.empty() && spareKeys_.size() < kSpareGroups) spareKeys_.push_back(std::move(node));
-    if (spareInstances_.size() < kSpareGroups + kRoomySpares) spareInstances_.push_back(std::move(out.back().instances));
+    if (spareInstances_.size() < kSpareGroups + kRoomySpares + 1) spareInstances_.push_back(std::move(out.back().instances));
     out.pop_back();
   }
   for (DrawGroup& g : out) {

@@ -217,12 +217,20 @@ class Renderer {
     }
   };
   static GroupKey KeyOf(const DrawGroup& g) { return {g.mesh, g.material, g.receiveShadows, g.blended}; }
-  static constexpr size_t kMaxIdleGroups = 256;  // empty groups kept around before they are dropped
+  // Groups kept (empty ones too) before idle ones are dropped. Long seeded
+  // runs meet about 55 kinds of draw in 18,000 frames, under 25 of them at
+  // once: kinds beyond this come and go through the spares.
+  static constexpr size_t kMaxIdleGroups = 64;
   std::unordered_map<GroupKey, size_t, GroupKeyHash> groupIndex_;
   // What dropped groups leave (their instance lists and index nodes), for the
   // next new group: kinds of draw come and go all run long.
-  static constexpr size_t kSpareGroups = 64;
-  static constexpr size_t kSpareGroupsReady = 32;
+  static constexpr size_t kSpareGroups = 80;
+  // Made at the first frame: enough for the kept groups and a few new kinds
+  // in one frame, so the index never needs a node the drops have not left.
+  static constexpr size_t kSpareGroupsReady = kMaxIdleGroups + 8;
+  // Of those, the ones with room for many instances; the rest are for the
+  // kinds met in play (objects with a material of their own, one or two at once).
+  static constexpr size_t kSpareGroupsRoomy = 32;
   void PrepareSpareGroups();
   std::vector<std::vector<InstanceData>> spareInstances_;
   std::vector<decltype(groupIndex_)::node_type> spareKeys_;

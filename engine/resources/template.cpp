@@ -414,6 +414,10 @@ void Template::BuildChildrenAsRoots(Scene& scene, std::vector<std::function<void
 
 bool Template::RootHasComponents() const { return !root_->components.empty(); }
 
+size_t Template::RootComponentCount() const {
+  return root_->nested ? root_->nested->RootComponentCount() : root_->components.size() + 1;
+}
+
 namespace {
 // Mirrors BuildNode: what it takes from the block lists.
 void CountNodeBlocks(const Template::Node& node, object_blocks::Need& need, size_t copies) {

@@ -87,6 +87,8 @@ class Template : public std::enable_shared_from_this<Template> {
   void BuildChildrenAsRoots(Scene& scene, std::vector<std::function<void()>>& deferred) const;
   // Whether the root carries components (which BuildChildrenAsRoots leaves out).
   bool RootHasComponents() const;
+  // Components an instance's root is built with (its TemplateInfo included).
+  size_t RootComponentCount() const;
   // Adds to `need` the blocks `copies` instances take from the scene's block
   // lists (objects, components, their lists), so they can wait before play.
   void CountBlocks(object_blocks::Need& need, size_t copies) const;

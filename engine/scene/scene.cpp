@@ -36,10 +36,10 @@ Scene::SceneLoader& Loader() {
 
 Scene::Scene() {
   if (!g_active) g_active = this;
-  // Delayed destroys come in bursts (a wave of creatures beaten at once).
-  constexpr size_t kDelayedDestroysReserved = 256;
-  delayedDestroys_.reserve(kDelayedDestroysReserved);
-  dueDestroys_.reserve(kDelayedDestroysReserved);
+  // Delayed destroys come in bursts (a scream crushing every creature in
+  // view): room for one from the start, so the first burst in play does not grow them.
+  delayedDestroys_.reserve(kDelayedDestroyRoom);
+  dueDestroys_.reserve(kDelayedDestroyRoom);
 }
 
 Scene::~Scene() {

@@ -46,12 +46,18 @@ class Scene {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
+    FindObjectsOfType(out, includeInactive);
+    return out;
+  }
+  // The same into `out` (cleared first), so a caller's own buffer keeps its room.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
     for (Component* c : components_) {
       if (!c || c->destroyRequested()) continue;
       if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
       if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
-    return out;
   }
 
   // Destruction is deferred to the end of the frame and idempotent.
@@ -152,6 +158,7 @@ class Scene {
     Ref<Object> target;
     double dueTime;
   };
+  static constexpr size_t kDelayedDestroyRoom = 128;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<DelayedDestroy> dueDestroys_;
   std::vector<Component*> pendingWake_;

@@ -44,7 +44,8 @@ auto ClipField(engine::AudioClip* T::*member) {
       ctx.error = "expected a sound path";
       return false;
     }
-    owner.*member = creature::Clip(value.get<std::string>());
+    // Read in place: a copy of a long path would reach the heap for every creature built in play.
+    owner.*member = creature::Clip(value.get_ref<const std::string&>());
     return true;
   };
 }

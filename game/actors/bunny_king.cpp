@@ -23,6 +23,9 @@ using State = FSM<BunnyKing>::State;
 using StatePtr = FSM<BunnyKing>::StatePtr;
 
 namespace {
+// Made once at start-up: built from the literal at each landing, a path this
+// long would reach the heap.
+const std::string kHeavyFallPath = BunnyKing::kHeavyFallSound;
 engine::TweenService& Tweens() { return engine::TweenService::Main(); }
 }  // namespace
 
@@ -138,7 +141,7 @@ void BunnyKing::StartWithAlert() { fsm.Run(*this, MakeRecycled<AlertState>()); }
 void BunnyKing::Landed() {
   SetColliderEnabled(true);
   if (GameCamera* camera = FindSingleton<GameCamera>()) camera->Shake();
-  creature::PlayClip(creature::Clip(kHeavyFallSound));
+  creature::PlayClip(creature::Clip(kHeavyFallPath));
 }
 
 void BunnyKing::SetColliderEnabled(bool on) {

@@ -24,6 +24,12 @@ using engine::Vec3;
 using State = FSM<ShooterFlower>::State;
 using StatePtr = FSM<ShooterFlower>::StatePtr;
 
+namespace {
+// Made once at start-up: built from the literal at each shot, a path this
+// long would reach the heap for every shot.
+const std::string kBulletPathString = ShooterFlower::kBulletPath;
+}  // namespace
+
 class ShooterFlower::FallState : public State {
  public:
   explicit FallState(float d) : delay(d) {}
@@ -107,7 +113,7 @@ BulletStraight* ShooterFlower::Fire(const Vec3& leaderPosition) {
   d.y = 0;
   const float length = glm::length(d);
   d = length > 1e-5f ? d / length : transform().forward();
-  BulletStraight* bullet = Utils::MakeResObj<BulletStraight>(kBulletPath);
+  BulletStraight* bullet = Utils::MakeResObj<BulletStraight>(kBulletPathString);
   if (!bullet) return nullptr;
   // Under the map rather than the tile: a tile that sinks must not drag the shot down with it.
   Map* m = map.Get();

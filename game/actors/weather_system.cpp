@@ -20,16 +20,13 @@ namespace dapple {
 
 using engine::Color;
 
-namespace {
-// The rain effect and the emitters under it, spread across the view.
-// Into a kept list: the weather turns in play, and the list is the same each time.
-const std::vector<engine::ParticleSystem*>& RainSystems(engine::ParticleSystem* rain,
-                                                        std::vector<engine::ParticleSystem*>& systems) {
-  systems.clear();
-  if (rain) rain->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(systems, true);
-  return systems;
+const std::vector<engine::ParticleSystem*>& WeatherSystem::RainSystems(engine::ParticleSystem* rain) {
+  // Gathered into room kept from one change of weather to the next: the
+  // weather changes in play.
+  rainScratch_.clear();
+  if (rain) rain->gameObject()->GetComponentsInChildren<engine::ParticleSystem>(rainScratch_, true);
+  return rainScratch_;
 }
-}  // namespace
 
 void WeatherSystem::Init() {
   // The sun's own colour is taken once: later it may be caught mid-way to grey.
@@ -43,7 +40,7 @@ void WeatherSystem::Init() {
   currCloudColor = sunnyCloudColor;
   if (engine::ParticleSystem* rain = rainParticle.Get()) {
     rain->gameObject()->SetActive(true);
-    for (engine::ParticleSystem* system : RainSystems(rain, rainSystems_)) system->Stop();
+    for (engine::ParticleSystem* system : RainSystems(rain)) system->Stop();
   }
 }
 
@@ -59,7 +56,7 @@ void WeatherSystem::Clear() {
     }
   }
   if (engine::ParticleSystem* rain = rainParticle.Get()) {
-    for (engine::ParticleSystem* system : RainSystems(rain, rainSystems_)) system->Clear();
+    for (engine::ParticleSystem* system : RainSystems(rain)) system->Clear();
     rain->gameObject()->SetActive(false);
   }
 }
@@ -67,10 +64,10 @@ void WeatherSystem::Clear() {
 void WeatherSystem::ChangeWeather(Weather next) {
   if (next == Weather::Rainy) {
     LerpWeatherColor(rainyLightColor, rainyCloudColor);
-    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get(), rainSystems_)) system->Play();
+    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get())) system->Play();
   } else {
     LerpWeatherColor(sunnyLightColor, sunnyCloudColor);
-    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get(), rainSystems_)) system->Stop();
+    for (engine::ParticleSystem* system : RainSystems(rainParticle.Get())) system->Stop();
   }
   currWeather = next;
 }

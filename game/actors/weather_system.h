@@ -57,8 +57,10 @@ class WeatherSystem : public Singleton<WeatherSystem> {
   void UpdateClouds(const engine::Vec3& cameraPosition);
   bool sunnyCaptured_ = false;
   float cloudTimer_ = 0;
-  std::vector<engine::ParticleSystem*> rainSystems_;  // the rain emitters, gathered each turn of weather
   void LerpWeatherColor(const engine::Color& sunColor, const engine::Color& cloudColor);
+  // The rain effect and the emitters under it, spread across the view.
+  const std::vector<engine::ParticleSystem*>& RainSystems(engine::ParticleSystem* rain);
+  std::vector<engine::ParticleSystem*> rainScratch_;
 };
 
 // Cloud: a decorative cloud that drifts sideways for 15 s, then goes.

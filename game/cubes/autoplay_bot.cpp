@@ -141,6 +141,8 @@ void AutoplayBot::WatchRun() {
     visitedColumns_.clear();
     // A row is at most a window wide: room for all its columns before play.
     visitedColumns_.reserve(32);
+    // A frame's presses: a few keys down and up at most.
+    queuedKeys_.reserve(8);
     lastKeyCount_ = manager->session ? manager->session->keyCount() : 0;
     playSeconds_ = 0;
   }

@@ -47,6 +47,10 @@ const char* ToString(CubeState state) {
 
 namespace {
 
+// Made once at start-up: built from the literal at each shot, a path this
+// long would reach the heap for every arrow.
+const std::string kArrowPath = "Floors/castle_arrow";
+
 bool GameRunning() { return GameManager::Exists() && GameManager::Inst()->gameRunning; }
 
 Cube* LeaderCube() { return CubeController::Exists() ? CubeController::Inst()->leaderCube.Get() : nullptr; }
@@ -296,8 +300,6 @@ void Cube::StepShooter(float dt) {
   if (shooterTimer <= kShooterInterval || !LeaderCube()) return;
   shooterTimer = 0;
   Map* owner = map.Get();
-  // Kept: the path is too long to sit in a string in place, and arrows fly all run long.
-  static const std::string kArrowPath = "Floors/castle_arrow";
   GameObject* arrow = engine::Resources::Instantiate(kArrowPath, owner ? &owner->transform() : nullptr);
   if (!arrow) return;  // the loader has said why
   // Arrow templates may carry only the plain actor tag; the flight needs the bullet.

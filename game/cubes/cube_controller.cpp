@@ -34,6 +34,8 @@ void CubeController::Init(Map* owner, Cube* playerCube) {
   // play allocates nothing here.
   for (auto* list : {&friends, &chainScratch_}) list->reserve(kGroupRoom);
   leavingScratch_.reserve(kGroupRoom);
+  screamScratch_.reserve(kScreamRoom);
+  reactScratch_.reserve(kGroupRoom);
   courses_.reserve(kGroupRoom);
   if (booster) ForceExpireBooster();
   booster = nullptr;
@@ -186,10 +188,19 @@ bool CubeController::MoveLeaderCube(Cube* cube, MapDir dir) {
 
 void CubeController::ReactToTile() {
   if (Cube* leader = leaderCube.Get()) leader->ReactToCurrentTile();
-  // A reaction may kill a friend and shorten the queue, so walk a copy.
-  const std::vector<engine::Ref<Cube>> group = friends;
+  // A reaction may kill a friend and shorten the queue, so walk a copy (in
+  // room kept for it; a reaction that reacted again copies into a list of its own).
+  std::vector<engine::Ref<Cube>> nested;
+  std::vector<engine::Ref<Cube>>& group = reacting_ ? nested : reactScratch_;
+  const bool outer = !reacting_;
+  reacting_ = true;
+  group.assign(friends.begin(), friends.end());
   for (const auto& f : group) {
     if (Cube* c = f.Get(); c && !c->IsFallingOrDead()) c->ReactToCurrentTile();
+  }
+  if (outer) {
+    group.clear();
+    reacting_ = false;
   }
 }
 

@@ -38,6 +38,8 @@ class CubeController : public Singleton<CubeController> {
   // queues the move and hurries until it has caught up.
   static constexpr float kCatchUpRollFactor = 0.5f;
   static constexpr size_t kGroupRoom = 64;  // cubes in a group the lists have room for from the start
+  // Actors alive at once a scream looks through (see DyingScream).
+  static constexpr size_t kScreamRoom = 1024;
   static constexpr float kRecruitReach = 1.1f;           // cells from the leader to look for friends
   static constexpr float kEndSessionDelay = 1.0f;        // seconds from the last death to the end of the run
   static constexpr int kMaxFistInterval = 5;             // a fist every max(1, 5 - n) steps
@@ -161,6 +163,12 @@ class CubeController : public Singleton<CubeController> {
   // Reused by FollowLeader on every leader move, so following allocates nothing.
   std::vector<engine::Ref<Cube>> chainScratch_;
   std::vector<IntVec2> leavingScratch_;
+  // The actors a scream reaches, gathered into room kept from the start.
+  std::vector<Actor*> screamScratch_;
+  bool screaming_ = false;
+  // The group as it stood when a tile's reaction began (see ReactToTile).
+  std::vector<engine::Ref<Cube>> reactScratch_;
+  bool reacting_ = false;
 };
 
 }  // namespace dapple

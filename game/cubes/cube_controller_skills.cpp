@@ -34,6 +34,9 @@ using engine::Vec3;
 
 namespace {
 
+// Made once at start-up: built from the literal at each shot, a path this
+// long would reach the heap for every fist.
+const std::string kFistPath = "Floors/bullet_fist";
 constexpr int kChestCoinsMin = 25;
 constexpr int kChestCoinsMaxExclusive = 50;
 constexpr float kAlienScaleInSeconds = 0.5f;
@@ -97,7 +100,14 @@ std::optional<IntVec2> CubeController::FindAlienWarpPosition(IntVec2 p) {
 void CubeController::DyingScream() {
   engine::Scene* scene = gameObject() ? gameObject()->scene() : engine::Scene::Active();
   if (!scene) return;
-  for (Actor* actor : scene->FindObjectsOfType<Actor>()) {
+  // A death in the scream that screamed again would gather into the list
+  // being walked: that inner one gathers into a list of its own.
+  std::vector<Actor*> nested;
+  std::vector<Actor*>& actors = screaming_ ? nested : screamScratch_;
+  const bool outer = !screaming_;
+  screaming_ = true;
+  scene->FindObjectsOfType(actors);
+  for (Actor* actor : actors) {
     if (DiesInScream(actor->actorType)) {
       // Creatures die through their own death behaviour.
       if (auto* creature = dynamic_cast<CubeContactTarget*>(actor)) creature->Die();
@@ -106,6 +116,7 @@ void CubeController::DyingScream() {
       engine::Destroy(actor->gameObject());
     }
   }
+  if (outer) screaming_ = false;
 }
 
 void CubeController::ScreamAt(Cube* self) {
@@ -122,7 +133,7 @@ void CubeController::ShootFist() {
   Map* m = map.Get();
   if (!leader) return;
   ++fistsShot;
-  engine::GameObject* fist = engine::Resources::Instantiate("Floors/bullet_fist", m ? &m->transform() : nullptr);
+  engine::GameObject* fist = engine::Resources::Instantiate(kFistPath, m ? &m->transform() : nullptr);
   if (!fist) return;  // the loader has said why
   const Vec3 at = Utils::withY(leader->transform().position(), 0.5f);
   Utils::EnsureComp<BulletStraight>(fist)->Init(at, WorldDirectionOf(MapDir::North), kFistSpeed, kFistLifetime,

@@ -211,7 +211,8 @@ void Cube::OnTriggerEnter(engine::Collider& other) {
   }
   if (Key* key = o->GetComponent<Key>()) {
     const IntVec2 cell = RoundToInt(key->transform().position());
-    engine::Log::Debug("key picking: " + cell.ToString());
+    // Built only when shown: keys are picked in play.
+    if (engine::Log::Level() <= engine::LogLevel::Debug) engine::Log::Debug("key picking: " + cell.ToString());
     if (Map* m = map.Get()) m->PickKey(cell);
     return;
   }

@@ -249,6 +249,7 @@ class Map : public engine::Component {
     IntVec2 cell;
     engine::Ref<engine::GameObject> object;
   };
+  static constexpr size_t kLeftoverRoom = 64;
   std::vector<Leftover> leftovers_;
 
   // A tile on its way down: waiting for its delay, sinking, then resting at

@@ -85,6 +85,8 @@ void Map::Init() {
   grid = std::make_unique<CircularArray2D<CellRef>>(mapBlockWidth, 2 * mapBlockLength);
   mapStage.clear();
   mapStage.reserve(kStagesReserved);
+  // What the group leaves floating behind (logs put in the water, items) until it sinks.
+  leftovers_.reserve(kLeftoverRoom);
   for (int i = 0; i < 4; ++i) ExpandMapOneStage();
   // Once per map, even if the bus was not cleared since the last Init.
   GameEventManager::Inst()->Unsubscribe(GE::StartingFalling, this, &Map::OnStartFalling);
@@ -191,7 +193,9 @@ const Stage* Map::GenerateNextStage(int difficulty, const Stage* prevStage) {
     if ((picked->randomEvent == StageEvent::FrogRain || picked->randomEvent == StageEvent::BunnyGiant) &&
         games <= kEventGames) {
       // The stage is laid as it is; its event just does not start on entry.
-      engine::Log::Debug(std::string("Not enough games played, skipping special level event: ") +
+      // The line is built only when shown: stages are picked in play.
+      if (engine::Log::Level() <= engine::LogLevel::Debug)
+        engine::Log::Debug(std::string("Not enough games played, skipping special level event: ") +
                         ToString(picked->randomEvent));
     }
     if (picked != prevStage || group->size() < 2) return picked;

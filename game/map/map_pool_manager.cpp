@@ -15,6 +15,7 @@
 #include "engine/resources/template.h"
 #include "engine/tween/tween_service.h"
 #include "game/actors/bee.h"
+#include "game/actors/bullet_straight.h"
 #include "game/actors/bunny_king.h"
 #include "game/actors/creature_common.h"
 #include "game/actors/flower.h"
@@ -35,6 +36,7 @@ using engine::Ref;
 namespace {
 constexpr std::string_view kFloorKey = "grass_01";  // the plain floor
 constexpr std::string_view kHoleKey = "hole";
+constexpr std::string_view kFloorPath = "Floors/grass_01";
 // Pool names in registration order; each loads "Floors/<name>" except "hole".
 constexpr std::array<std::string_view, 20> kPoolNames{
     "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
@@ -52,9 +54,13 @@ int FamilyOf(std::string_view key) {
 
 MapPoolManager::MapPoolManager() {
   scratch_.reserve(10);
+  // An effect holds a few systems; more only grows this once.
+  autoDestroyScratch_.reserve(8);
   for (std::string_view name : kPoolNames) {
     const std::string key(name);
-    AddPool(key, [this, key] { return LoadFloor(key); });
+    // The template's path is made once here: built at each call, a path past
+    // the short-string size would reach the heap whenever a pool runs dry.
+    AddPool(key, [this, key, path = "Floors/" + key] { return LoadFloor(key, path); });
   }
 }
 
@@ -104,7 +110,7 @@ size_t MapPoolManager::LentCount(std::string_view key) const {
 void MapPoolManager::ForgetLent(PrefabRoot& root) {
   if (!root.countedLent) return;
   root.countedLent = false;
-  Slot* pool = FindPool(root.poolKey);
+  Slot* pool = FindPool(root.poolKey.str());
   if (pool && pool->lent > 0) --pool->lent;
 }
 
@@ -115,10 +121,10 @@ void PrefabRoot::OnDestroy() {
   if (!pools->destroyRequested()) pools->ForgetLent(*this);
 }
 
-GameObject* MapPoolManager::LoadFloor(const std::string& key) {
+GameObject* MapPoolManager::LoadFloor(const std::string& key, const std::string& path) {
   // A hole shows nothing: the sea below shows through.
   if (key == "hole") return GameObject::Create("hole", &transform());
-  GameObject* o = engine::Resources::Instantiate("Floors/" + key, &transform());
+  GameObject* o = engine::Resources::Instantiate(path, &transform());
   // A ground tile carries the item of its cell (a tree, a flower, a key, a
   // booster): room for it now, so laying the item out allocates nothing.
   if (o && key.starts_with("grass_")) o->Reserve(o->components().size(), kItemsPerGround);
@@ -141,9 +147,9 @@ GameObject* MapPoolManager::LoadFloor(const std::string& key) {
 GameObject* MapPoolManager::LoadEffect(const std::string& path) {
   GameObject* effect = engine::Resources::Instantiate(path, &transform());
   if (!effect) return nullptr;  // the loader has said why
-  std::vector<engine::ParticleAutoDestroy*> autoDestroys;
-  effect->GetComponentsInChildren<engine::ParticleAutoDestroy>(autoDestroys, true);
-  for (engine::ParticleAutoDestroy* d : autoDestroys) d->SetEnabled(false);
+  autoDestroyScratch_.clear();
+  effect->GetComponentsInChildren<engine::ParticleAutoDestroy>(autoDestroyScratch_, true);
+  for (engine::ParticleAutoDestroy* d : autoDestroyScratch_) d->SetEnabled(false);
   effect->AddComponent<PooledEffectReturn>()->SetEnabled(false);
   return effect;
 }
@@ -252,7 +258,7 @@ void MapPoolManager::MarkLent(Slot& pool, GameObject* o, std::string_view key) {
   if (!root) root = o->AddComponent<PrefabRoot>();
   // Lent again without coming back (a caller's own Lend): count it once.
   ForgetLent(*root);
-  if (root->poolKey != key) root->poolKey.assign(key.data(), key.size());
+  root->poolKey = key;
   root->inPool = false;
   ++root->useSerial;
   root->countedLent = true;
@@ -303,14 +309,14 @@ void MapPoolManager::PoolDestroy(GameObject* o) {
 void MapPoolManager::PoolDestroySinglePrefab(PrefabRoot* root) {
   if (!root) return;
   GameObject* go = root->gameObject();
-  Slot* pool = root->poolKey.empty() ? nullptr : FindPool(root->poolKey);
+  Slot* pool = root->poolKey.empty() ? nullptr : FindPool(root->poolKey.str());
   if (!pool) {
     engine::Destroy(go);
     return;
   }
   if (root->inPool) {
     // Returning it twice would hand the same object to two cells later.
-    engine::Log::Error("MapPoolManager: '" + go->name() + "' is already back in pool '" + root->poolKey + "'");
+    engine::Log::Error("MapPoolManager: '" + go->name() + "' is already back in pool '" + root->poolKey.str() + "'");
     return;
   }
   engine::TweenService::Main().KillAll(go);
@@ -374,7 +380,9 @@ void MapPoolManager::WarmTemplates() {
   std::vector<std::string> templates{"Floors/gold_coin", "Floors/cloud_01", "Floors/cloud_02", "Floors/castle_arrow",
                                      ShooterFlower::kBulletPath,
                                      "Floors/bullet_fist", "Floors/bunny_king", "Cubes/HelpMe",
-                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog", "Cubes/gou02"};
+                                     "Floors/arrow", "Floors/BoosterAxe", "Floors/BoosterLog", "Cubes/gou02",
+                                     // A locked chest's sign: rare, so left alone long enough to drop out of the cache.
+                                     "NeedKey"};
   // The start arrow, the friends' call for help, boosters, gifts, shots, the
   // bar wave and the twin's second cube show up only after the run has begun:
   // their models are read here too.
@@ -436,12 +444,16 @@ engine::Routine MapPoolManager::Init() {
     recycled::Reserve(bytes, kStateBlocks);
   }
   // The few effects the creatures play: small, so warmed at once.
+  const ResKeeper* keeper = ResKeeper::Inst();
   for (const std::string& path : EffectPaths()) {
     AddEffectPool(path);
-    Prewarm(path, kWarmEffects);
+    int count = kWarmEffects;
+    if (keeper && path == keeper->BeeDeathParticle) count = kWarmBurstEffects;
+    if (keeper && path == keeper->QuantumRippleParticle) count = kWarmRipples;
+    Prewarm(path, count);
   }
   // An alien's arrival plays one at a time.
-  if (const ResKeeper* keeper = ResKeeper::Inst(); keeper && !keeper->SpawnParticle.empty() &&
+  if (keeper && !keeper->SpawnParticle.empty() &&
       std::filesystem::exists(engine::Resources::FilePath(keeper->SpawnParticle, "json"))) {
     AddEffectPool(keeper->SpawnParticle);
     Prewarm(keeper->SpawnParticle, kWarmSpawnEffects);
@@ -511,6 +523,35 @@ void MapPoolManager::ReserveSpawnBlocks() const {
       need.Add(sizeof(std::function<void()>), kSpareBoosterBlocks);
     }
   }
+  // Shots, fists and arrows are built in play and destroyed at the end of
+  // their flight; a few fly at once.
+  for (const auto& t : warmTemplates_) {
+    if (t->path() == ShooterFlower::kBulletPath || t->path() == "Floors/bullet_fist" ||
+        t->path() == "Floors/castle_arrow") {
+      t->CountBlocks(need, kSpareShotBlocks);
+      // A fist or an arrow whose template lacks the flight is given it.
+      need.Add(sizeof(BulletStraight), kSpareShotBlocks);
+    }
+  }
+  // The creatures' states take the same lists as the objects warmed after
+  // their blocks were made in Init: counted again here, so they still wait
+  // once the warm-up has taken its share.
+  for (size_t bytes = kStateBlockMin; bytes <= kStateBlockMax; bytes += recycled::kStep) need.Add(bytes, kStateBlocks);
+  // A fast run lends more bare floors than their pools keep (the plain
+  // floor's kinds all share its make).
+  for (const auto& t : warmTemplates_) {
+    if (t->path() != kFloorPath) continue;
+    t->CountBlocks(need, kSpareFloorBlocks);
+    need.Add(sizeof(PrefabRoot), kSpareFloorBlocks);
+    // Its component list doubles when the pool's mark is added at its first lend.
+    need.Add(2 * t->RootComponentCount() * sizeof(std::unique_ptr<engine::Component>), kSpareFloorBlocks);
+  }
+  // A wide water stage lends more holes than their pool keeps: the rest are
+  // made (an object and its pool mark) and destroyed again, stage after stage.
+  const size_t spareHoles = kHolePeak - kHoleCeiling;
+  need.Add(sizeof(GameObject), spareHoles);
+  need.Add(sizeof(PrefabRoot), spareHoles);
+  need.Add(sizeof(std::unique_ptr<engine::Component>), spareHoles);
   // Whatever else the world builds or pools as it grows past its size at load
   // takes from the same lists: room for that as well.
   need.Reserve(kBlockHeadroomPerCent, kBlockHeadroomAtLeast);

@@ -21,6 +21,7 @@
 
 namespace engine {
 class MeshRenderer;
+class ParticleAutoDestroy;
 class Template;
 }
 
@@ -70,6 +71,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // fewer than the most a wide water stage lends, to leave room for the
   // floors, trees and flowers that are dear to build.
   static constexpr size_t kHoleCeiling = 90;
+  // The most holes lent at once, with some margin: long seeded runs (18,000
+  // frames, seeds 4/6/7) lend up to 299/189/251.
+  static constexpr size_t kHolePeak = 340;
 
   MapPoolManager();
 
@@ -100,6 +104,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // Effects kept ready from the start: a burst of deaths in one frame, or a
   // group of friends (each holds one of every cube effect), finds them waiting.
   static constexpr int kWarmEffects = 12;
+  // Most creatures die in one effect: a scream kills every one in view at
+  // once (up to 19 at a time in long seeded runs, 18,000 frames).
+  static constexpr int kWarmBurstEffects = 24;
+  // The quantum cube's ripple is large (25 objects) and loops on its cube
+  // alone: one for each quantum cube in the group.
+  static constexpr int kWarmRipples = 8;
   static constexpr int kWarmSpawnEffects = 2;
   // Objects a pool keeps for itself when a dry sibling of its family asks.
   static constexpr size_t kFamilyKeeps = 2;
@@ -112,6 +122,12 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // many more of them than the world holds at load wait on the block lists.
   static constexpr size_t kSpareFriendBlocks = 8;
   static constexpr size_t kSpareBoosterBlocks = 4;
+  // Shots, fists and arrows in flight at once, each kind.
+  static constexpr size_t kSpareShotBlocks = 12;
+  // Bare floors a fast run lends beyond what their pools hold warmed: in the
+  // longest seeded runs (18,000 frames) 873 plain ones of 860, and up to 80
+  // and 35 of the other two kinds of 20.
+  static constexpr size_t kSpareFloorBlocks = 96;
   // Room on every block list for a world a little larger than at load. Kept
   // small: every block made ahead is resident memory (a share of 15 cost
   // half a megabyte and paid nothing more than 2 in the seeded runs).
@@ -119,8 +135,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr size_t kBlockHeadroomAtLeast = 8;
   // Children a ground tile has room for from the start.
   static constexpr size_t kItemsPerGround = 2;
-  // Coins kept ready: a chest and a flower or two at once.
-  static constexpr int kWarmCoins = 24;
+  // Coins kept ready: a chest and a flower or two at once (up to 35 out at
+  // once in long seeded runs, 18,000 frames).
+  static constexpr int kWarmCoins = 40;
 
   // Gets `count` objects and returns them again, last taken first.
   void Prewarm(std::string_view key, int count);
@@ -186,7 +203,8 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   void MarkLent(Slot& pool, engine::GameObject* o, std::string_view key);
   Slot* FindPool(std::string_view key);
   const Slot* FindPool(std::string_view key) const;
-  engine::GameObject* LoadFloor(const std::string& key);
+  // An object of pool `key` from the template at `path` ("Floors/<key>").
+  engine::GameObject* LoadFloor(const std::string& key, const std::string& path);
   engine::GameObject* LoadEffect(const std::string& path);
   // A pool of effect `path`, built by LoadEffect, unless there is one.
   void AddEffectPool(std::string_view path);
@@ -198,6 +216,7 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   std::vector<engine::GameObject*> prewarmTaken_;
   bool warming_ = false;  // Prewarm builds instead of borrowing from a family
   std::vector<engine::MeshRenderer*> meshScratch_;
+  std::vector<engine::ParticleAutoDestroy*> autoDestroyScratch_;  // reused by LoadEffect
   std::vector<std::shared_ptr<const engine::Template>> warmTemplates_;  // kept loaded for the runs
 };
 

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/interned_name.h"
+
 #include "engine/scene/component.h"
 
 namespace dapple {
 
 class PrefabRoot : public engine::Component {
  public:
-  std::string poolKey;
+  // Interned: handing out an object of a pool whose name is longer than a
+  // short string (an effect's path) then copies no characters.
+  engine::InternedName poolKey;
 
   // Bumped each time a pool hands the object out, so a routine that holds the
   // object from an earlier use can tell it has been recycled and reused since.

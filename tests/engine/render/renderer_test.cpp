@@ -513,5 +513,100 @@ TEST_F(RendererTest, AKindOfDrawComingIntoViewInPlayGrowsIntoRoomLeftByAnother) 
   EXPECT_GT(Renderer::Main().Stats().instances, 200);
 }
 
+// Objects with a material of their own come into view one after another all
+// run long (tints, fades): once the first have come and gone, each new kind
+// takes an index entry and a list an earlier one left, not the heap.
+TEST_F(RendererTest, NewKindsOfDrawMetOneAfterAnotherTakeNoHeap) {
+  GameCamera();
+  constexpr int kKinds = 300;
+  std::vector<std::unique_ptr<Material>> materials;
+  std::vector<MeshRenderer*> renderers;
+  for (int i = 0; i < kKinds; ++i) {
+    materials.push_back(std::make_unique<Material>(shaders::kUnlit));
+    renderers.push_back(MakeRenderer("Builtin/Cube", {10, 0, 10}));
+    renderers.back()->SetMaterial(materials.back().get());
+    renderers.back()->SetEnabled(false);
+  }
+  Frame();
+  uint64_t drawing = 0;  // allocations while drawing, from the ninth kind on
+  for (int i = 0; i < kKinds; ++i) {
+    renderers[i]->SetEnabled(true);
+    const uint64_t before = AllocCounter::Count();
+    Frame();
+    if (i >= 8) drawing += AllocCounter::Count() - before;  // a few first, as in the first frames of a run
+    renderers[i]->SetEnabled(false);
+  }
+  EXPECT_EQ(drawing, 0u);
+  EXPECT_LE(Renderer::Main().drawGroupKeys(), 80u);
+  for (MeshRenderer* r : renderers) r->SetMaterial(static_cast<Material*>(nullptr));
+}
+
+// Kinds that once drew many and now draw a few hold roomy lists: a new kind
+// filling its small list trades with one of them instead of growing (the
+// particles of a scream late in a run, after the floors took every roomy spare).
+TEST_F(RendererTest, AFullListTradesWithARoomyOneAShrunkKindHolds) {
+  GameCamera();
+  constexpr int kOld = 8;  // more than the roomy spares
+  constexpr int kNew = 4;
+  constexpr int kMany = 400;
+  std::vector<std::unique_ptr<Material>> looks;
+  std::vector<std::vector<MeshRenderer*>> kinds(kOld + kNew);
+  for (int k = 0; k < kOld + kNew; ++k) {
+    looks.push_back(std::make_unique<Material>(shaders::kUnlit));
+    for (int i = 0; i < kMany; ++i) {
+      MeshRenderer* r = MakeRenderer("Builtin/Cube", {static_cast<float>(i % 20), 0, static_cast<float>(i / 20)});
+      r->SetMaterial(looks.back().get());
+      r->SetEnabled(k < kOld);
+      kinds[k].push_back(r);
+    }
+  }
+  auto show = [&](int k, int count) {
+    for (int i = 0; i < kMany; ++i) kinds[k][i]->SetEnabled(i < count);
+  };
+  Frame();  // the old kinds grow into room (the spares, then the heap)
+  for (int k = 0; k < kOld; ++k) show(k, 3);
+  Frame();
+  for (int k = kOld; k < kOld + kNew; ++k) {
+    show(k, kMany);
+    const uint64_t before = AllocCounter::Count();
+    Frame();
+    EXPECT_EQ(AllocCounter::Count() - before, 0u) << "new kind " << k - kOld;
+    EXPECT_GT(Renderer::Main().Stats().instances, kMany / 2);
+    show(k, 3);  // it too keeps drawing a few
+    Frame();
+  }
+  for (auto& kind : kinds)
+    for (MeshRenderer* r : kind) r->SetMaterial(static_cast<Material*>(nullptr));
+}
+
+// The headless draw log keeps its records from frame to frame: a frame with
+// more draws than any before it, under longer names, writes into room made
+// with the first record.
+TEST_F(RendererTest, TheDrawLogTakesMoreDrawsThanEverBeforeWithoutTheHeap) {
+  GameCamera();
+  constexpr int kKinds = 60;
+  std::vector<std::unique_ptr<Material>> looks;
+  std::vector<MeshRenderer*> renderers;
+  for (int k = 0; k < kKinds; ++k) {
+    looks.push_back(std::make_unique<Material>(shaders::kUnlit));
+    looks.back()->SetName("a look named at some length, number " + std::to_string(k));
+    renderers.push_back(MakeRenderer("Builtin/Cube", {static_cast<float>(k % 20), 0, static_cast<float>(k / 20)}));
+    renderers.back()->SetMaterial(looks.back().get());
+  }
+  Frame();  // the renderer's own lists take their room
+  // A log that has seen two draws so far.
+  Renderer::Main().InitNull(160, 90);
+  for (int k = 2; k < kKinds; ++k) renderers[k]->SetEnabled(false);
+  Frame();
+  ASSERT_EQ(Count(NullBackend::Kind::Mesh), 2u);
+  for (MeshRenderer* r : renderers) r->SetEnabled(true);
+  const uint64_t before = AllocCounter::Count();
+  Frame();
+  EXPECT_EQ(AllocCounter::Count() - before, 0u);
+  EXPECT_EQ(Count(NullBackend::Kind::Mesh), static_cast<size_t>(kKinds));
+  EXPECT_EQ(backend().draws().back().material.rfind("a look named", 0), 0u);
+  for (MeshRenderer* r : renderers) r->SetMaterial(static_cast<Material*>(nullptr));
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -174,7 +174,7 @@ TEST_F(MapTilesTest, EveryKindMakesItsTile) {
   };
   auto poolKey = [](GameObject* o) {
     auto* root = o ? o->GetComponent<PrefabRoot>() : nullptr;
-    return root ? root->poolKey : std::string("<none>");
+    return root ? root->poolKey.str() : std::string("<none>");
   };
   const std::set<std::string> grounds{"grass_01", "grass_03", "grass_04"};
   const IntVec2 p(3, 60);
