@@ -74,6 +74,10 @@ class KeyedTable {
   void ForEach(Visit visit) {
     for (Entry& e : entries_) visit(e.second);
   }
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const Entry& e : entries_) visit(e.second);
+  }
 
  private:
   using Entry = std::pair<uint64_t, T>;
@@ -102,6 +106,8 @@ struct GpuTexture {
   GLuint id = 0;
   uint64_t revision = 0;
   bool nearest = false;
+  bool alphaMask = false;  // kept as one red byte a texel, read as white with that alpha
+  size_t bytes = 0;
 };
 
 struct Target {
@@ -152,6 +158,7 @@ class GlBackend final : public RenderBackend {
   bool ReadiesDraws() const override { return true; }
   int ProgramsBuilt() const override { return programsBuilt_; }
   size_t TargetBytes() const override;
+  size_t TextureBytes() const override;
 
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
@@ -166,6 +173,8 @@ class GlBackend final : public RenderBackend {
   GpuMesh& DepthMeshFor(const Mesh& mesh);
   void SetInstanceAttributes(bool tint, GLuint buffer = 0, size_t offset = 0);
   GLuint TextureFor(const Image* image);
+  // The image's texels into the bound texture, four bytes each.
+  void UploadRgba(const Image& image);
   // `depth`: another target's depth buffer of the same size to draw with, or 0
   // for one of its own; none at all without `withDepth`.
   // `bgra`: texels in blue-green-red-alpha order (desktop GL only).
@@ -670,18 +679,61 @@ GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
 GLuint GlBackend::TextureFor(const Image* image) {
   if (!image || image->width() <= 0 || image->height() <= 0) return white_;
   GpuTexture& t = textures_.FindOrAdd(KeyOf(*image)).first;
-  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter) return t.id;
+  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter && t.alphaMask == image->alphaMask)
+    return t.id;
   if (!t.id) gl.GenTextures(1, &t.id);
   gl.BindTexture(GL_TEXTURE_2D, t.id);
+  if (image->alphaMask) {
+    // One byte a texel, swizzled back to white with that alpha, so the UI
+    // program samples the same colour from a quarter of the memory.
+    const int w = image->width(), h = image->height();
+    const size_t row = static_cast<size_t>(w);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    const int bandRows = static_cast<int>(std::max<size_t>(1, sizeof(uploadBand_) / row));
+    const uint8_t* pixels = image->pixels().data();
+    for (int top = 0; top < h; top += bandRows) {
+      const int rows = std::min(bandRows, h - top);
+      for (int i = 0; i < rows; ++i) {
+        const uint8_t* source = pixels + static_cast<size_t>(top + i) * row * 4;
+        uint8_t* target = uploadBand_ + static_cast<size_t>(rows - 1 - i) * row;
+        for (int x = 0; x < w; ++x) target[x] = source[x * 4 + 3];
+      }
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - top - rows, w, rows, GL_RED, GL_UNSIGNED_BYTE, uploadBand_);
+    }
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    for (int channel = 0; channel < 4; ++channel) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + channel, swizzle[channel]);
+    t.bytes = row * static_cast<size_t>(h);
+  } else {
+    if (t.alphaMask) {
+      const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+      for (int channel = 0; channel < 4; ++channel)
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + channel, identity[channel]);
+    }
+    UploadRgba(*image);
+    t.bytes = static_cast<size_t>(image->width()) * static_cast<size_t>(image->height()) * 4;
+  }
+  const GLint filter = image->nearestFilter ? GL_NEAREST : GL_LINEAR;
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  t.revision = image->revision();
+  t.nearest = image->nearestFilter;
+  t.alphaMask = image->alphaMask;
+  return t.id;
+}
+
+void GlBackend::UploadRgba(const Image& image) {
   // Image rows run top to bottom; GL's first row is the bottom (v = 0). The
   // rows go up flipped in bands through one kept buffer: a glyph atlas that
   // grows in play is uploaded again without a heap allocation.
-  const int w = image->width(), h = image->height();
+  const int w = image.width(), h = image.height();
   const size_t row = static_cast<size_t>(w) * 4;
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   const int bandRows = static_cast<int>(std::max<size_t>(1, sizeof(uploadBand_) / row));
-  const uint8_t* pixels = image->pixels().data();
+  const uint8_t* pixels = image.pixels().data();
   for (int top = 0; top < h; top += bandRows) {
     const int rows = std::min(bandRows, h - top);
     if (rows == 1 && row > sizeof(uploadBand_)) {
@@ -692,14 +744,6 @@ GLuint GlBackend::TextureFor(const Image* image) {
     for (int i = 0; i < rows; ++i) std::memcpy(uploadBand_ + (rows - 1 - i) * row, pixels + (top + i) * row, row);
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - top - rows, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, uploadBand_);
   }
-  const GLint filter = image->nearestFilter ? GL_NEAREST : GL_LINEAR;
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  t.revision = image->revision();
-  t.nearest = image->nearestFilter;
-  return t.id;
 }
 
 size_t GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
@@ -749,6 +793,12 @@ void GlBackend::Evict() {
       it = targets_.erase(it);
     }
   }
+}
+
+size_t GlBackend::TextureBytes() const {
+  size_t total = 0;
+  textures_.ForEach([&total](const GpuTexture& t) { total += t.bytes; });
+  return total;
 }
 
 size_t GlBackend::TargetBytes() const {

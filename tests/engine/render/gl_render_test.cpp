@@ -204,6 +204,34 @@ TEST_F(GlRenderTest, TallImageIsUploadedWholeAndUpright) {
   }
 }
 
+// A glyph atlas keeps only its coverage on the GPU (one byte a texel, a
+// quarter of the memory), yet draws exactly as the white image it is; taller
+// than a band of the upload.
+TEST_F(GlRenderTest, AnAlphaMaskImageDrawsAsItsWhiteImageFromAQuarterOfTheBytes) {
+  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0.2f, 0.1f, 0.6f, 1);
+  constexpr int kSide = 300;  // a band holds 218 rows of 300 bytes: two bands
+  Image mask(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) mask.SetPixel(x, y, Color(1, 1, 1, static_cast<float>((x + 2 * y) % 256) / 255));
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const Color tint(1, 0.8f, 0.3f, 1);
+  std::unique_ptr<Image> drawn[2];
+  for (const bool alphaMask : {false, true}) {
+    SCOPED_TRACE(alphaMask);
+    mask.alphaMask = alphaMask;
+    ui = UiDrawList();
+    ImageQuad(160, 90, tint).texture = &mask;
+    drawn[alphaMask] = Frame();
+    EXPECT_EQ(backend->TextureBytes(), static_cast<size_t>(kSide) * kSide * (alphaMask ? 1 : 4));
+  }
+  int differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) differ += drawn[0]->GetPixel(x, y) != drawn[1]->GetPixel(x, y);
+  EXPECT_EQ(differ, 0);  // the four-byte path is shown upright elsewhere
+  EXPECT_NE(drawn[1]->GetPixel(0, 0), drawn[1]->GetPixel(0, kHeight - 1));
+}
+
 TEST_F(GlRenderTest, PostProcessCopiesOrGraysTheCameraImage) {
   Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
   camera->backgroundColor = Color(0, 0, 1, 1);
