@@ -679,13 +679,16 @@ GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
 GLuint GlBackend::TextureFor(const Image* image) {
   if (!image || image->width() <= 0 || image->height() <= 0) return white_;
   GpuTexture& t = textures_.FindOrAdd(KeyOf(*image)).first;
-  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter && t.alphaMask == image->alphaMask)
+  // An image too wide for one row of it in the upload band goes up in four bytes a texel.
+  const bool alphaMask = image->alphaMask && static_cast<size_t>(image->width()) <= sizeof(uploadBand_);
+  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter && t.alphaMask == alphaMask)
     return t.id;
   if (!t.id) gl.GenTextures(1, &t.id);
   gl.BindTexture(GL_TEXTURE_2D, t.id);
-  if (image->alphaMask) {
-    // One byte a texel, swizzled back to white with that alpha, so the UI
-    // program samples the same colour from a quarter of the memory.
+  if (alphaMask) {
+    // One byte a texel, swizzled back to white with that alpha: the UI
+    // program reads the same colour from a quarter of the memory (and the
+    // black of empty texels no longer darkens the edges of glyphs).
     const int w = image->width(), h = image->height();
     const size_t row = static_cast<size_t>(w);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -720,7 +723,7 @@ GLuint GlBackend::TextureFor(const Image* image) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   t.revision = image->revision();
   t.nearest = image->nearestFilter;
-  t.alphaMask = image->alphaMask;
+  t.alphaMask = alphaMask;
   return t.id;
 }
 
