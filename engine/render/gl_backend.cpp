@@ -251,7 +251,7 @@ class GlBackend final : public RenderBackend {
   int ringIndex_ = 0;
   size_t ringOffset_ = 0;
   GLuint white_ = 0;
-  uint8_t uploadBand_[64 * 1024];  // rows of an image on its way to GL, flipped
+  alignas(16) uint8_t uploadBand_[64 * 1024];  // rows of an image on its way to GL, flipped; the effect grid's indices
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GpuMesh rectangle_;  // the whole viewport as two triangles, for the stretch
   // Screen effects are drawn with the UI programs over a grid of cells whose
