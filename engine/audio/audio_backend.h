@@ -56,6 +56,8 @@ class AudioBackend {
   virtual void ReleaseClip(const AudioClip& clip) = 0;
   virtual void StopAll() = 0;
   virtual size_t activeVoices() const = 0;
+  // Bytes of PCM the backend holds in its own buffers (0 for a silent one).
+  virtual size_t BufferedSampleBytes() const { return 0; }
 
  protected:
   static VoiceId NextVoiceId();

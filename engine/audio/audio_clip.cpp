@@ -32,9 +32,10 @@ struct DecodedFile {
   std::vector<float> samplesFloat;
 };
 
-// Opens `filePath` and reads every frame; false (after one error line naming
-// `name`) when it cannot be opened, has an unusable layout or yields nothing.
-bool ReadSoundFile(const std::string& filePath, const std::string& name, DecodedFile& out) {
+// Opens `filePath` and reads every frame (only its layout with `layoutOnly`);
+// false (after one error line naming `name`) when it cannot be opened, has an
+// unusable layout or yields nothing.
+bool ReadSoundFile(const std::string& filePath, const std::string& name, DecodedFile& out, bool layoutOnly = false) {
   SNDFILE* file = sf_open(filePath.c_str(), SFM_READ, &out.info);
   if (!file) {
     Log::Error("Audio clip '" + name + "': cannot read '" + filePath + "': " + sf_strerror(nullptr));
@@ -49,6 +50,10 @@ bool ReadSoundFile(const std::string& filePath, const std::string& name, Decoded
   if (!LayoutUsable(name + "' from '" + filePath, info.channels, info.samplerate, count)) {
     sf_close(file);
     return false;
+  }
+  if (layoutOnly) {
+    sf_close(file);
+    return true;
   }
   sf_count_t read = 0;
   if (out.isFloat) {
@@ -99,6 +104,20 @@ std::unique_ptr<AudioClip> AudioClip::FromSamples(std::string name, int channels
 
 std::unique_ptr<AudioClip> AudioClip::Decode(const std::string& filePath, std::string name) {
   DecodedFile decoded;
+  if (!ReadSoundFile(filePath, name, decoded, true)) return nullptr;
+  const size_t frames = static_cast<size_t>(decoded.info.frames);
+  const size_t bytes = frames * static_cast<size_t>(decoded.info.channels) * (decoded.isFloat ? sizeof(float) : sizeof(int16_t));
+  if (bytes > kStreamedAboveBytes) {
+    std::unique_ptr<AudioClip> clip(new AudioClip());
+    clip->SetName(std::move(name));
+    clip->channels_ = decoded.info.channels;
+    clip->sampleRate_ = decoded.info.samplerate;
+    clip->format_ = decoded.isFloat ? SampleFormat::Float32 : SampleFormat::Int16;
+    clip->frames_ = frames;
+    clip->sourceFile_ = filePath;
+    clip->streamed_ = true;
+    return clip;
+  }
   if (!ReadSoundFile(filePath, name, decoded)) return nullptr;
   std::unique_ptr<AudioClip> clip =
       decoded.isFloat

@@ -2,6 +2,8 @@
 // float), plus the decoder that reads WAV and OGG files. A clip decoded from a
 // file lets go of its PCM once the audio backend holds its own copy (OpenAL
 // keeps one in its buffer) and reads the file again only if asked for it.
+// A long file (the music) is not decoded at load at all: the backend streams
+// it from the file a piece at a time.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,8 @@ enum class SampleFormat { Int16, Float32 };
 class AudioClip : public Object {
  public:
   static constexpr int kMaxChannels = 2;
+  // Files whose PCM is larger than this are streamed, not decoded whole.
+  static constexpr size_t kStreamedAboveBytes = 256 * 1024;
 
   // Clips made from code (tests, generated sounds). Samples are interleaved;
   // null with one error line when the layout is impossible.
@@ -28,6 +32,8 @@ class AudioClip : public Object {
                                                 std::vector<float> samples);
   // Decodes a WAV/OGG/FLAC file. Integer files become 16-bit, float files stay
   // float. Null with one error line when the file is missing or unreadable.
+  // A file of more than kStreamedAboveBytes of PCM is only opened for its
+  // layout: the clip is streamed() and its PCM is read only if asked for.
   static std::unique_ptr<AudioClip> Decode(const std::string& filePath, std::string name);
 
   ~AudioClip() override;
@@ -47,6 +53,10 @@ class AudioClip : public Object {
   // Drops the PCM (the backend keeps what it needs). Only a clip decoded from
   // a file can: false for clips made in code, which have nothing to read back.
   bool ReleaseSamples();
+  // Played from its file a piece at a time (see kStreamedAboveBytes).
+  bool streamed() const { return streamed_; }
+  // The file the clip was decoded from; empty for clips made in code.
+  const std::string& sourceFile() const { return sourceFile_; }
   // Whether the PCM is in memory now.
   bool samplesHeld() const { return !samples16_.empty() || !samplesFloat_.empty(); }
 
@@ -60,6 +70,7 @@ class AudioClip : public Object {
   SampleFormat format_ = SampleFormat::Int16;
   size_t frames_ = 0;
   std::string sourceFile_;  // empty for clips made in code
+  bool streamed_ = false;
   // Mutable: released PCM is read back on demand through the const accessors.
   mutable std::vector<int16_t> samples16_;
   mutable std::vector<float> samplesFloat_;

@@ -1,17 +1,23 @@
 // The OpenAL Soft backend: one device and context, a fixed pool of sources,
 // one buffer per clip, uploaded when the clip loads (or on its first play). Sounds are 2D (listener-relative,
 // no distance falloff): the game mixes by volume, not by position.
+// A streamed clip (the music) has no buffer of its own: its source plays a
+// short queue of small buffers that Update refills from the file, so a long
+// sound costs a fraction of a second of PCM instead of all of it.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/pcm_stream.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -19,6 +25,10 @@ namespace {
 
 // Enough for a busy moment (steps, pick-ups, music, creature voices) on any device.
 constexpr size_t kMaxSources = 32;
+// A streamed voice's queue: four pieces of 8192 frames, about three quarters
+// of a second ahead at 44.1 kHz, far more than a slow frame takes.
+constexpr int kStreamBuffers = 4;
+constexpr size_t kStreamPieceFrames = 8192;
 
 uint64_t ClipKey(const AudioClip& clip) {
   return (static_cast<uint64_t>(clip.id().generation) << 32) | clip.id().index;
@@ -28,6 +38,7 @@ class OpenAlBackend final : public AudioBackend {
  public:
   OpenAlBackend(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
     slots_.reserve(kMaxSources);  // slots are handed out by pointer
+    piece_.resize(kStreamPieceFrames * AudioClip::kMaxChannels * sizeof(float));
     floatFormats_ = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
     const ALCchar* deviceName = alcGetString(device_, ALC_ALL_DEVICES_SPECIFIER);
     if (!deviceName) deviceName = alcGetString(device_, ALC_DEVICE_SPECIFIER);
@@ -36,7 +47,10 @@ class OpenAlBackend final : public AudioBackend {
 
   ~OpenAlBackend() override {
     StopAll();
-    for (Slot& s : slots_) alDeleteSources(1, &s.source);
+    for (Slot& s : slots_) {
+      alDeleteSources(1, &s.source);
+      if (s.stream) alDeleteBuffers(kStreamBuffers, s.stream->buffers);
+    }
     for (auto& [key, buffer] : buffers_) alDeleteBuffers(1, &buffer.name);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -47,6 +61,7 @@ class OpenAlBackend final : public AudioBackend {
   bool silent() const override { return false; }
 
   VoiceId Play(const AudioClip& clip, const VoiceSettings& settings) override {
+    if (clip.streamed()) return PlayStreamed(clip, settings);
     const ALuint buffer = BufferFor(clip);
     if (buffer == 0) return 0;
     Slot* slot = FreeSlot();
@@ -99,12 +114,23 @@ class OpenAlBackend final : public AudioBackend {
     if (s->paused) return VoiceState::Paused;
     ALint state = AL_STOPPED;
     alGetSourcei(s->source, AL_SOURCE_STATE, &state);
+    // A stream that ran dry before its end is started again by the next Update.
+    if (state != AL_PLAYING && s->stream && s->stream->file.open() && !s->stream->ended) return VoiceState::Playing;
     return state == AL_PLAYING ? VoiceState::Playing : VoiceState::Stopped;
   }
 
   double Offset(VoiceId voice) const override {
     const Slot* s = Find(voice);
     if (!s) return 0.0;
+    if (s->stream && s->stream->file.open()) {
+      // The source counts from the first buffer still queued.
+      ALint queued = 0;
+      alGetSourcei(s->source, AL_SAMPLE_OFFSET, &queued);
+      const StreamState& st = *s->stream;
+      double frames = static_cast<double>(st.framesPlayed + static_cast<uint64_t>(std::max(queued, 0)));
+      if (st.clipFrames > 0) frames = std::fmod(frames, static_cast<double>(st.clipFrames));
+      return st.sampleRate > 0 ? frames / st.sampleRate : 0.0;
+    }
     ALfloat seconds = 0;
     alGetSourcef(s->source, AL_SEC_OFFSET, &seconds);
     return seconds;
@@ -118,19 +144,21 @@ class OpenAlBackend final : public AudioBackend {
 
   void Update(double /*unscaledSeconds*/) override {
     for (Slot& s : slots_) {
+      if (s.id != 0 && !s.paused && s.stream && s.stream->file.open()) Refill(s);
       if (s.id != 0 && !s.paused && State(s.id) == VoiceState::Stopped) Recycle(s);
     }
   }
 
-  bool Prepare(const AudioClip& clip) override { return BufferFor(clip) != 0; }
+  // A streamed clip needs nothing ahead: its voices read the file.
+  bool Prepare(const AudioClip& clip) override { return clip.streamed() || BufferFor(clip) != 0; }
 
   void ReleaseClip(const AudioClip& clip) override {
     const uint64_t key = ClipKey(clip);
-    auto it = buffers_.find(key);
-    if (it == buffers_.end()) return;
     for (Slot& s : slots_) {
       if (s.id != 0 && s.clipKey == key) Recycle(s);
     }
+    auto it = buffers_.find(key);
+    if (it == buffers_.end()) return;
     alDeleteBuffers(1, &it->second.name);
     buffers_.erase(it);
   }
@@ -147,7 +175,36 @@ class OpenAlBackend final : public AudioBackend {
     return n;
   }
 
+  size_t BufferedSampleBytes() const override {
+    size_t bytes = 0;
+    auto add = [&bytes](ALuint buffer) {
+      ALint size = 0;
+      alGetBufferi(buffer, AL_SIZE, &size);
+      bytes += static_cast<size_t>(std::max(size, 0));
+    };
+    for (const auto& [key, buffer] : buffers_) add(buffer.name);
+    for (const Slot& s : slots_)
+      if (s.stream)
+        for (ALuint buffer : s.stream->buffers) add(buffer);
+    return bytes;
+  }
+
  private:
+  // A streamed voice: its file, its queue's buffers (made once per source and
+  // kept for the next stream) and how far it has got.
+  struct StreamState {
+    PcmStream file;
+    ALuint buffers[kStreamBuffers] = {};
+    ALenum format = 0;
+    size_t frameBytes = 0;
+    bool floatSamples = false;
+    bool loop = false;
+    bool ended = false;           // the file gave its last frame (not looping)
+    uint64_t framesPlayed = 0;    // frames of the buffers already played and taken off the queue
+    uint64_t clipFrames = 0;
+    int sampleRate = 0;
+  };
+
   struct Slot {
     ALuint source = 0;
     VoiceId id = 0;  // 0: free
@@ -155,6 +212,7 @@ class OpenAlBackend final : public AudioBackend {
     bool paused = false;
     uint64_t startOrder = 0;
     VoiceSettings settings;
+    std::unique_ptr<StreamState> stream;  // made at the source's first streamed clip
   };
   struct Buffer {
     ALuint name = 0;
@@ -171,12 +229,106 @@ class OpenAlBackend final : public AudioBackend {
     s.settings = settings;
     alSourcef(s.source, AL_GAIN, std::max(0.0f, settings.gain));
     alSourcef(s.source, AL_PITCH, std::max(0.01f, settings.pitch));
-    alSourcei(s.source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+    // A stream loops by reading its file again, never by replaying its queue.
+    const bool streaming = s.stream && s.stream->file.open();
+    if (streaming) s.stream->loop = settings.loop;
+    alSourcei(s.source, AL_LOOPING, settings.loop && !streaming ? AL_TRUE : AL_FALSE);
+  }
+
+  VoiceId PlayStreamed(const AudioClip& clip, const VoiceSettings& settings) {
+    Slot* slot = FreeSlot();
+    if (!slot) {
+      if (!warnedPoolFull_) Log::Warning("Audio: all sources busy with looping sounds; a sound was dropped");
+      warnedPoolFull_ = true;
+      return 0;
+    }
+    alGetError();
+    if (!slot->stream) {
+      slot->stream = std::make_unique<StreamState>();
+      alGenBuffers(kStreamBuffers, slot->stream->buffers);
+      if (alGetError() != AL_NO_ERROR) {
+        slot->stream.reset();
+        Log::Warning("Audio: OpenAL could not make the buffers to stream '" + clip.name() + "'");
+        return 0;
+      }
+    }
+    StreamState& st = *slot->stream;
+    if (!st.file.Open(clip.sourceFile(), clip.channels(), clip.sampleRate())) return 0;  // logged
+    const bool stereo = clip.channels() == 2;
+    st.floatSamples = clip.format() == SampleFormat::Float32 && floatFormats_;
+    st.format = st.floatSamples ? (stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32)
+                                : (stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);
+    st.frameBytes = static_cast<size_t>(clip.channels()) * (st.floatSamples ? sizeof(float) : sizeof(int16_t));
+    st.ended = false;
+    st.framesPlayed = 0;
+    st.clipFrames = clip.frames();
+    st.sampleRate = clip.sampleRate();
+    st.loop = settings.loop;
+    alSourcei(slot->source, AL_BUFFER, 0);
+    for (ALuint buffer : st.buffers)
+      if (!FillAndQueue(*slot, buffer)) break;
+    alSourcei(slot->source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(slot->source, AL_POSITION, 0, 0, 0);
+    alSourcef(slot->source, AL_ROLLOFF_FACTOR, 0);
+    slot->clipKey = ClipKey(clip);
+    slot->id = NextVoiceId();
+    slot->paused = false;
+    slot->startOrder = ++startCounter_;
+    ApplyTo(*slot, settings);
+    alSourcePlay(slot->source);
+    if (alGetError() != AL_NO_ERROR) {
+      Log::Warning("Audio: OpenAL could not stream '" + clip.name() + "'");
+      Recycle(*slot);
+      return 0;
+    }
+    return slot->id;
+  }
+
+  // The next piece of the slot's file into `buffer`, queued; false once the file has no more.
+  bool FillAndQueue(Slot& s, ALuint buffer) {
+    StreamState& st = *s.stream;
+    if (st.ended) return false;
+    const size_t frames = st.floatSamples
+                              ? st.file.Read(reinterpret_cast<float*>(piece_.data()), kStreamPieceFrames, st.loop)
+                              : st.file.Read(reinterpret_cast<int16_t*>(piece_.data()), kStreamPieceFrames, st.loop);
+    if (frames == 0) {
+      st.ended = true;
+      return false;
+    }
+    alBufferData(buffer, st.format, piece_.data(), static_cast<ALsizei>(frames * st.frameBytes), st.sampleRate);
+    alSourceQueueBuffers(s.source, 1, &buffer);
+    if (frames < kStreamPieceFrames) st.ended = true;
+    return true;
+  }
+
+  // Puts the pieces already played back with the next ones, and starts a
+  // source that ran dry before the end of its file again.
+  void Refill(Slot& s) {
+    StreamState& st = *s.stream;
+    ALint processed = 0;
+    alGetSourcei(s.source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+      ALuint buffer = 0;
+      alSourceUnqueueBuffers(s.source, 1, &buffer);
+      ALint size = 0;
+      alGetBufferi(buffer, AL_SIZE, &size);
+      if (st.frameBytes > 0) st.framesPlayed += static_cast<uint64_t>(std::max(size, 0)) / st.frameBytes;
+      FillAndQueue(s, buffer);
+    }
+    ALint state = AL_STOPPED, queued = 0;
+    alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+    alGetSourcei(s.source, AL_BUFFERS_QUEUED, &queued);
+    if (state == AL_STOPPED && queued > 0) {
+      alSourcePlay(s.source);
+    } else if (queued == 0) {
+      st.ended = true;  // nothing left to play: Update recycles the voice
+    }
   }
 
   void Recycle(Slot& s) {
     alSourceStop(s.source);
-    alSourcei(s.source, AL_BUFFER, 0);
+    alSourcei(s.source, AL_BUFFER, 0);  // also takes a stream's queue off the source
+    if (s.stream) s.stream->file.Close();
     s.id = 0;
     s.clipKey = 0;
     s.paused = false;
@@ -249,6 +401,7 @@ class OpenAlBackend final : public AudioBackend {
   uint64_t startCounter_ = 0;
   std::vector<Slot> slots_;
   std::unordered_map<uint64_t, Buffer> buffers_;
+  std::vector<uint8_t> piece_;  // one piece of a stream on its way to OpenAL
 };
 
 }  // namespace

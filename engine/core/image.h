@@ -45,6 +45,9 @@ class Image : public Object {
 
   // Filtering wanted when drawn: palettes want nearest, photos and glyphs linear.
   bool nearestFilter = false;
+  // Only the alpha channel carries anything (the colour is white throughout,
+  // as in a glyph atlas): the GPU's copy keeps one byte a texel, not four.
+  bool alphaMask = false;
 
  private:
   int width_ = 0;

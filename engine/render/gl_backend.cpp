@@ -74,6 +74,10 @@ class KeyedTable {
   void ForEach(Visit visit) {
     for (Entry& e : entries_) visit(e.second);
   }
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const Entry& e : entries_) visit(e.second);
+  }
 
  private:
   using Entry = std::pair<uint64_t, T>;
@@ -102,6 +106,8 @@ struct GpuTexture {
   GLuint id = 0;
   uint64_t revision = 0;
   bool nearest = false;
+  bool alphaMask = false;  // kept as one red byte a texel, read as white with that alpha
+  size_t bytes = 0;
 };
 
 struct Target {
@@ -152,6 +158,7 @@ class GlBackend final : public RenderBackend {
   bool ReadiesDraws() const override { return true; }
   int ProgramsBuilt() const override { return programsBuilt_; }
   size_t TargetBytes() const override;
+  size_t TextureBytes() const override;
 
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
@@ -166,6 +173,8 @@ class GlBackend final : public RenderBackend {
   GpuMesh& DepthMeshFor(const Mesh& mesh);
   void SetInstanceAttributes(bool tint, GLuint buffer = 0, size_t offset = 0);
   GLuint TextureFor(const Image* image);
+  // The image's texels into the bound texture, four bytes each.
+  void UploadRgba(const Image& image);
   // `depth`: another target's depth buffer of the same size to draw with, or 0
   // for one of its own; none at all without `withDepth`.
   // `bgra`: texels in blue-green-red-alpha order (desktop GL only).
@@ -183,13 +192,19 @@ class GlBackend final : public RenderBackend {
   void BlitWorld(GLuint fbo);
   void Present();
   void DrawUiCommands(GLuint fbo);
+  // The screen effect of the camera pass just drawn: scratch_ onto the pass's
+  // target through the effect grid.
+  void DrawScreenEffect();
+  // The effect grid's triangles, `columns` by `rows` cells, then the whole
+  // viewport's two (see effectVertices_).
+  void UploadEffectIndices(int columns, int rows);
   // Draws every expected kind of draw not drawn yet into warm_ (see ExpectDraw).
   void WarmExpected();
 
   GlFunctions gl;
   bool gles_;
   Program meshPrograms_[kLookCount][2][2];  // look, shadows, palette
-  Program shadow_, post_, stretch_;
+  Program shadow_, stretch_;
   // The UI programs by look: normal, grayscale, pattern (the last two built on first use).
   enum UiLook { kUiNormal = 0, kUiGrayscale = 1, kUiPattern = 2, kUiLookCount = 3 };
   Program uiPrograms_[kUiLookCount];
@@ -236,9 +251,21 @@ class GlBackend final : public RenderBackend {
   int ringIndex_ = 0;
   size_t ringOffset_ = 0;
   GLuint white_ = 0;
-  uint8_t uploadBand_[64 * 1024];  // rows of an image on its way to GL, flipped
+  alignas(16) uint8_t uploadBand_[64 * 1024];  // rows of an image on its way to GL, flipped; the effect grid's indices
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GpuMesh rectangle_;  // the whole viewport as two triangles, for the stretch
+  // Screen effects are drawn with the UI programs over a grid of cells whose
+  // texture coordinates carry the wave's push: a program of their own would
+  // keep about a megabyte of the driver's heap from the first effect on (or
+  // from the start, if built while loading). The grid's long side follows
+  // the viewport's; after its vertices come the viewport's four corners, for
+  // effects without a wave.
+  static constexpr int kEffectCellsLong = 64, kEffectCellsShort = 36;
+  static constexpr int kEffectGridVertices = (kEffectCellsLong + 1) * (kEffectCellsShort + 1);
+  static constexpr int kEffectGridIndices = kEffectCellsLong * kEffectCellsShort * 6;
+  GLuint effectVao_ = 0, effectVbo_ = 0, effectIbo_ = 0;
+  bool effectGridWide_ = true;  // its long side runs along x
+  std::vector<UiVertex> effectVertices_;
   CameraPass pass_;
   Target* passTarget_ = nullptr;
   std::set<std::string> warnedShaders_;
@@ -290,7 +317,10 @@ GlBackend::~GlBackend() {
   for (auto& looks : meshPrograms_)
     for (auto& shadowed : looks)
       for (Program& p : shadowed) gl.DeleteProgram(p.id);
-  for (Program* p : {&shadow_, &post_, &stretch_}) gl.DeleteProgram(p->id);
+  for (Program* p : {&shadow_, &stretch_}) gl.DeleteProgram(p->id);
+  gl.DeleteVertexArrays(1, &effectVao_);
+  gl.DeleteBuffers(1, &effectVbo_);
+  gl.DeleteBuffers(1, &effectIbo_);
   for (Program& p : uiPrograms_) gl.DeleteProgram(p.id);
   gl.DeleteVertexArrays(1, &rectangle_.vao);
   gl.DeleteBuffers(1, &rectangle_.vbo);
@@ -379,9 +409,6 @@ bool GlBackend::Start() {
   const char* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
   const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
   Log::Info(std::string("GL: ") + (version ? version : "?") + " on " + (renderer ? renderer : "?"));
-  // The post-process program waits for the first camera that asks for it (a
-  // screen effect some cubes' skills play): most runs never do, and a linked
-  // program costs the driver about a megabyte.
   if (!Build(shadow_, glsl::kShadowVertex, glsl::kShadowFragment, "shadow") ||
       !Build(stretch_, glsl::kPostVertex, glsl::kStretchFragment, "stretch"))
     return false;
@@ -417,6 +444,26 @@ bool GlBackend::Start() {
   gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
   const GLsizei stride = sizeof(UiVertex);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  gl.BindVertexArray(0);
+
+  effectVertices_.resize(kEffectGridVertices + 4);
+  gl.GenVertexArrays(1, &effectVao_);
+  gl.GenBuffers(1, &effectVbo_);
+  gl.GenBuffers(1, &effectIbo_);
+  gl.BindVertexArray(effectVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectVertices_.size() * sizeof(UiVertex)), nullptr,
+                GL_DYNAMIC_DRAW);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectIbo_);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>((kEffectGridIndices + 6) * sizeof(uint32_t)), nullptr,
+                GL_STATIC_DRAW);
+  UploadEffectIndices(kEffectCellsLong, kEffectCellsShort);
   gl.EnableVertexAttribArray(0);
   gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
   gl.EnableVertexAttribArray(1);
@@ -632,18 +679,64 @@ GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
 GLuint GlBackend::TextureFor(const Image* image) {
   if (!image || image->width() <= 0 || image->height() <= 0) return white_;
   GpuTexture& t = textures_.FindOrAdd(KeyOf(*image)).first;
-  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter) return t.id;
+  // An image too wide for one row of it in the upload band goes up in four bytes a texel.
+  const bool alphaMask = image->alphaMask && static_cast<size_t>(image->width()) <= sizeof(uploadBand_);
+  if (t.id && t.revision == image->revision() && t.nearest == image->nearestFilter && t.alphaMask == alphaMask)
+    return t.id;
   if (!t.id) gl.GenTextures(1, &t.id);
   gl.BindTexture(GL_TEXTURE_2D, t.id);
+  if (alphaMask) {
+    // One byte a texel, swizzled back to white with that alpha: the UI
+    // program reads the same colour from a quarter of the memory (and the
+    // black of empty texels no longer darkens the edges of glyphs).
+    const int w = image->width(), h = image->height();
+    const size_t row = static_cast<size_t>(w);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    const int bandRows = static_cast<int>(std::max<size_t>(1, sizeof(uploadBand_) / row));
+    const uint8_t* pixels = image->pixels().data();
+    for (int top = 0; top < h; top += bandRows) {
+      const int rows = std::min(bandRows, h - top);
+      for (int i = 0; i < rows; ++i) {
+        const uint8_t* source = pixels + static_cast<size_t>(top + i) * row * 4;
+        uint8_t* target = uploadBand_ + static_cast<size_t>(rows - 1 - i) * row;
+        for (int x = 0; x < w; ++x) target[x] = source[x * 4 + 3];
+      }
+      gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - top - rows, w, rows, GL_RED, GL_UNSIGNED_BYTE, uploadBand_);
+    }
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    for (int channel = 0; channel < 4; ++channel) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + channel, swizzle[channel]);
+    t.bytes = row * static_cast<size_t>(h);
+  } else {
+    if (t.alphaMask) {
+      const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+      for (int channel = 0; channel < 4; ++channel)
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + channel, identity[channel]);
+    }
+    UploadRgba(*image);
+    t.bytes = static_cast<size_t>(image->width()) * static_cast<size_t>(image->height()) * 4;
+  }
+  const GLint filter = image->nearestFilter ? GL_NEAREST : GL_LINEAR;
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  t.revision = image->revision();
+  t.nearest = image->nearestFilter;
+  t.alphaMask = alphaMask;
+  return t.id;
+}
+
+void GlBackend::UploadRgba(const Image& image) {
   // Image rows run top to bottom; GL's first row is the bottom (v = 0). The
   // rows go up flipped in bands through one kept buffer: a glyph atlas that
   // grows in play is uploaded again without a heap allocation.
-  const int w = image->width(), h = image->height();
+  const int w = image.width(), h = image.height();
   const size_t row = static_cast<size_t>(w) * 4;
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   const int bandRows = static_cast<int>(std::max<size_t>(1, sizeof(uploadBand_) / row));
-  const uint8_t* pixels = image->pixels().data();
+  const uint8_t* pixels = image.pixels().data();
   for (int top = 0; top < h; top += bandRows) {
     const int rows = std::min(bandRows, h - top);
     if (rows == 1 && row > sizeof(uploadBand_)) {
@@ -654,14 +747,6 @@ GLuint GlBackend::TextureFor(const Image* image) {
     for (int i = 0; i < rows; ++i) std::memcpy(uploadBand_ + (rows - 1 - i) * row, pixels + (top + i) * row, row);
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, h - top - rows, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, uploadBand_);
   }
-  const GLint filter = image->nearestFilter ? GL_NEAREST : GL_LINEAR;
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  t.revision = image->revision();
-  t.nearest = image->nearestFilter;
-  return t.id;
 }
 
 size_t GlBackend::UploadInstances(const InstanceData* instances, size_t count) {
@@ -711,6 +796,12 @@ void GlBackend::Evict() {
       it = targets_.erase(it);
     }
   }
+}
+
+size_t GlBackend::TextureBytes() const {
+  size_t total = 0;
+  textures_.ForEach([&total](const GpuTexture& t) { total += t.bytes; });
+  return total;
 }
 
 size_t GlBackend::TargetBytes() const {
@@ -1046,42 +1137,108 @@ void GlBackend::WarmExpected() {
 void GlBackend::EndCameraPass() {
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_BLEND);
-  if (pass_.postProcess && passTarget_) {
-    const Material& material = *pass_.postProcess;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
-    gl.Viewport(static_cast<int>(pass_.viewport.x), static_cast<int>(pass_.viewport.y),
-                std::max(1, static_cast<int>(pass_.viewport.z)), std::max(1, static_cast<int>(pass_.viewport.w)));
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    if (!post_.built) {
-      post_.built = true;
-      if (Build(post_, glsl::kPostVertex, glsl::kPostFragment, "post-process")) {
-        Log::Info("GL: the post-process program was compiled at frame " + std::to_string(frame_));
-        gl.UseProgram(post_.id);
-        gl.Uniform1i(Uniform(post_, "u_MainTex"), 0);
-      }
-    }
-    gl.UseProgram(post_.id);
-    current_ = &post_;
-    const std::string& shader = material.shader();
-    const int mode = shader == shaders::kShockWave ? 1 : shader == shaders::kGrayscale ? 3 : 0;
-    const Vec4 center = material.HasProperty("_CenterUV") ? material.GetVector("_CenterUV") : Vec4(0.5f, 0.5f, 0, 0);
-    const float aspect = pass_.viewport.w > 0 ? pass_.viewport.z / pass_.viewport.w : 1.0f;
-    gl.Uniform1i(Uniform(post_, "u_Mode"), mode);
-    gl.Uniform2f(Uniform(post_, "u_CenterUV"), center.x, center.y);
-    gl.Uniform1f(Uniform(post_, "u_StartTime"), material.GetFloat("_StartTime", -1000.0f));
-    gl.Uniform1f(Uniform(post_, "u_Time"), pass_.time);
-    gl.Uniform1f(Uniform(post_, "u_Aspect"), material.GetFloat("Aspect", aspect));
-    gl.Uniform3f(Uniform(post_, "u_Wave"), material.GetFloat("_Speed", 1.2f), material.GetFloat("_Width", 0.08f),
-                 material.GetFloat("_Strength", 0.03f));
-    gl.Uniform1f(Uniform(post_, "u_Duration"), material.GetFloat("_Duration", 1.0f));
-    gl.BindTexture(GL_TEXTURE_2D, scratch_.color);
-    GpuMesh& triangle = MeshFor(Mesh::FullScreenTriangle(), false);
-    gl.BindVertexArray(triangle.vao);
-    gl.DrawElements(GL_TRIANGLES, triangle.indexCount, GL_UNSIGNED_INT, nullptr);
-  }
+  if (pass_.postProcess && passTarget_) DrawScreenEffect();
   gl.BindVertexArray(0);
   passTarget_ = nullptr;
+}
+
+void GlBackend::UploadEffectIndices(int columns, int rows) {
+  // Built in the upload band (the grid's indices fit in it), so no scratch is kept for them.
+  static_assert((kEffectGridIndices + 6) * sizeof(uint32_t) <= sizeof(uploadBand_));
+  uint32_t* indices = reinterpret_cast<uint32_t*>(uploadBand_);
+  size_t n = 0;
+  const uint32_t stride = static_cast<uint32_t>(columns + 1);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const uint32_t a = static_cast<uint32_t>(row) * stride + static_cast<uint32_t>(column);
+      const uint32_t b = a + 1, c = a + stride, d = c + 1;
+      for (uint32_t index : {a, c, b, b, c, d}) indices[n++] = index;
+    }
+  }
+  const uint32_t corner = kEffectGridVertices;
+  for (uint32_t index : {corner, corner + 2, corner + 1, corner + 1, corner + 2, corner + 3}) indices[n++] = index;
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectIbo_);
+  gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(uint32_t)), indices);
+}
+
+void GlBackend::DrawScreenEffect() {
+  const Material& material = *pass_.postProcess;
+  const std::string& shader = material.shader();
+  const bool wave = shader == shaders::kShockWave, gray = shader == shaders::kGrayscale;
+  const int vx = static_cast<int>(pass_.viewport.x), vy = static_cast<int>(pass_.viewport.y);
+  const int vw = std::max(1, static_cast<int>(pass_.viewport.z)), vh = std::max(1, static_cast<int>(pass_.viewport.w));
+  Program* program = &UiProgram(gray ? kUiGrayscale : kUiNormal);
+  if (!program->id) program = &UiProgram(kUiNormal);
+  if (!program->id) return;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
+  gl.Viewport(vx, vy, vw, vh);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_BLEND);
+  gl.UseProgram(program->id);
+  current_ = program;
+  gl.Uniform2f(Uniform(*program, "u_Screen"), static_cast<float>(vw), static_cast<float>(vh));
+  gl.Uniform4f(Uniform(*program, "u_Color"), 1, 1, 1, 1);
+  gl.BindTexture(GL_TEXTURE_2D, scratch_.color);
+
+  // The ring: where a point of the image is pushed along the line from the
+  // centre, by (1 - x^2) x of its strength across the ring's width, fading
+  // over its time.
+  const float t = pass_.time - material.GetFloat("_StartTime", -1000.0f);
+  const float duration = material.GetFloat("_Duration", 1.0f);
+  const bool ringShows = wave && t >= 0.0f && t < duration;
+  const Color white(1, 1, 1, 1);
+  const float w = static_cast<float>(vw), h = static_cast<float>(vh);
+  UiVertex* corners = &effectVertices_[kEffectGridVertices];
+  corners[0] = {{0, 0}, {0, 1}, white};
+  corners[1] = {{w, 0}, {1, 1}, white};
+  corners[2] = {{0, h}, {0, 0}, white};
+  corners[3] = {{w, h}, {1, 0}, white};
+  size_t vertexCount = 4, firstVertex = kEffectGridVertices;
+  GLsizei indexCount = 6;
+  size_t firstIndex = kEffectGridIndices;
+  if (ringShows) {
+    const bool wide = vw >= vh;
+    const int columns = wide ? kEffectCellsLong : kEffectCellsShort, rows = wide ? kEffectCellsShort : kEffectCellsLong;
+    if (wide != effectGridWide_) {
+      effectGridWide_ = wide;
+      UploadEffectIndices(columns, rows);
+    }
+    const Vec4 center = material.HasProperty("_CenterUV") ? material.GetVector("_CenterUV") : Vec4(0.5f, 0.5f, 0, 0);
+    const float aspect = material.GetFloat("Aspect", w / h);
+    const float speed = material.GetFloat("_Speed", 1.2f), width = std::max(1e-4f, material.GetFloat("_Width", 0.08f));
+    const float strength = material.GetFloat("_Strength", 0.03f);
+    const float radius = t * speed, fade = 1.0f - t / duration;
+    size_t v = 0;
+    for (int row = 0; row <= rows; ++row) {
+      for (int column = 0; column <= columns; ++column) {
+        Vec2 uv(static_cast<float>(column) / columns, 1.0f - static_cast<float>(row) / rows);
+        const Vec2 position(uv.x * w, (1.0f - uv.y) * h);
+        const float dx = (uv.x - center.x) * aspect, dy = uv.y - center.y;
+        const float distance = std::sqrt(dx * dx + dy * dy);
+        const float x = (distance - radius) / width;
+        if (std::abs(x) < 1.0f) {
+          const float push = (1.0f - x * x) * x * strength * fade;
+          const float length = std::sqrt((dx + 1e-6f) * (dx + 1e-6f) + (dy + 1e-6f) * (dy + 1e-6f));
+          uv.x -= (dx + 1e-6f) / length * push / aspect;
+          uv.y -= (dy + 1e-6f) / length * push;
+        }
+        effectVertices_[v++] = {position, uv, white};
+      }
+    }
+    vertexCount = kEffectGridVertices + 4;
+    firstVertex = 0;
+    indexCount = kEffectGridIndices;
+    firstIndex = 0;
+  }
+  gl.BindVertexArray(effectVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, effectVbo_);
+  gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(firstVertex * sizeof(UiVertex)),
+                   static_cast<GLsizeiptr>(vertexCount * sizeof(UiVertex)),
+                   &effectVertices_[firstVertex]);
+  gl.DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                  reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t)));
 }
 
 void GlBackend::BlitWorld(GLuint fbo) {

@@ -26,6 +26,7 @@ namespace engine {
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                     \
   X(PFNGLBINDBUFFERPROC, BindBuffer)                                           \
   X(PFNGLBUFFERDATAPROC, BufferData)                                           \
+  X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                     \
   X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                                   \
   X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                         \
   X(PFNGLFENCESYNCPROC, FenceSync)                                             \

@@ -256,37 +256,4 @@ out vec4 o_Color;
 void main() { o_Color = texture(u_MainTex, v_Uv); }
 )";
 
-const char* const kPostFragment = R"(
-in vec2 v_Uv;
-uniform sampler2D u_MainTex;
-uniform int u_Mode;        // 0 copy, 1 shock wave, 3 grayscale
-uniform vec2 u_CenterUV;
-uniform float u_StartTime;
-uniform float u_Time;
-uniform float u_Aspect;
-uniform vec3 u_Wave;       // speed (uv per second), ring width (uv), strength (uv)
-uniform float u_Duration;
-out vec4 o_Color;
-void main() {
-  vec2 uv = v_Uv;
-  if (u_Mode == 1) {
-    float t = u_Time - u_StartTime;
-    if (t >= 0.0 && t < u_Duration) {
-      vec2 d = (uv - u_CenterUV) * vec2(u_Aspect, 1.0);
-      float distance = length(d);
-      float radius = t * u_Wave.x;
-      float x = (distance - radius) / u_Wave.y;
-      if (abs(x) < 1.0) {
-        float fade = 1.0 - t / u_Duration;
-        float push = (1.0 - x * x) * x * u_Wave.z * fade;
-        uv -= normalize(d + vec2(1e-6)) * push / vec2(u_Aspect, 1.0);
-      }
-    }
-  }
-  vec4 c = texture(u_MainTex, uv);
-  if (u_Mode == 3) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
-  o_Color = vec4(c.rgb, 1.0);
-}
-)";
-
 }  // namespace engine::glsl

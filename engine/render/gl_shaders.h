@@ -16,7 +16,6 @@ extern const char* const kShadowFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kPostVertex;
-extern const char* const kPostFragment;
 extern const char* const kStretchFragment;
 
 }  // namespace engine::glsl

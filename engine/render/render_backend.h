@@ -118,6 +118,8 @@ class RenderBackend {
   // Bytes of the offscreen images (world, shadow maps, render textures, a
   // screen effect's copy) held now; 0 without GL.
   virtual size_t TargetBytes() const { return 0; }
+  // Bytes of the images the backend holds copies of (textures made from Images).
+  virtual size_t TextureBytes() const { return 0; }
   // A screen effect's copy of the world image goes this many frames after
   // the last effect: it is as large as the world image, and effects are rare.
   static constexpr uint64_t kEffectImageIdleFrames = 120;

@@ -48,6 +48,7 @@ FontFace::FontFace(int pixelSize, void* ttfFont) : pixelSize_(pixelSize), font_(
     lineHeight_ = pixelSize * 1.2f;
   }
   atlas_.SetName("GlyphAtlas" + std::to_string(pixelSize));
+  atlas_.alphaMask = true;  // white glyphs: their coverage is all there is
   // A blank texel until the first glyph: faces only measured cost no atlas.
   atlas_.Resize(1, 1);
 }

@@ -4,7 +4,9 @@
 // voices, and an unknown driver shows the silent fallback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -55,21 +57,34 @@ TEST(AudioChild, DISABLED_PlayIntoWaveFile) {
     auto clip = audio_testing::ToneClip("Sound/tone", 0.3f);
     auto* source = GameObject::Create(scene, "Speaker")->AddComponent<AudioSource>();
     source->clip = clip.get();
+    const bool streamed = std::string(Env("DD_AUDIO_TEST_STREAMED")) == "1";
     if (const std::string folder = Env("DD_AUDIO_TEST_FROM_FILE"); !folder.empty()) {
       // Loaded from a file: OpenAL took its copy at load and the clip let go of its own.
+      // A long one is streamed: 3 s at 44.1 kHz is more PCM than a clip holds whole.
+      const int rate = streamed ? 44100 : 22050;
       ASSERT_TRUE(audio_testing::WriteSoundFile(std::filesystem::path(folder) / "Sound/tone.wav",
-                                                audio_testing::Tone(0.3f, 22050), 22050, 1,
+                                                audio_testing::Tone(streamed ? 3.0f : 0.3f, rate), rate, 1,
                                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16));
       AudioClips::AddSearchRoot(folder);
       AudioClip* loaded = AudioClips::Load("Sound/tone");
       ASSERT_NE(loaded, nullptr);
       EXPECT_FALSE(loaded->samplesHeld());
+      EXPECT_EQ(loaded->streamed(), streamed);
       source->clip = loaded;
     }
     source->mute = std::string(Env("DD_AUDIO_TEST_MUTE")) == "1";
     source->Play();
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_TRUE(WaitReal(3.0, [&] { return !source->isPlaying(); })) << "the sound never ended";
+    if (streamed) {
+      // A small queue of pieces, not the clip's 258 KB.
+      const size_t held = AudioSystem::Main().backend().BufferedSampleBytes();
+      EXPECT_GT(held, 0u);
+      EXPECT_LE(held, 64u * 1024u);
+      WaitReal(1.0, [] { return false; });
+      EXPECT_TRUE(source->isPlaying()) << "the stream stopped after its first pieces";
+      EXPECT_NEAR(source->time(), 1.0f, 0.3f);
+    }
+    EXPECT_TRUE(WaitReal(streamed ? 6.0 : 3.0, [&] { return !source->isPlaying(); })) << "the sound never ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the mixer write the tail
   }
   AudioSystem::Main().Shutdown();  // closing the device finishes the file
@@ -160,6 +175,7 @@ struct WaveCase {
   const char* label;
   bool mute;
   bool fromFile = false;  // a clip loaded from a file, its own samples released
+  bool streamed = false;  // a long file, played from the file piece by piece
 };
 
 class WaveOutput : public ::testing::TestWithParam<WaveCase> {};
@@ -174,7 +190,8 @@ TEST_P(WaveOutput, PlayedSoundReachesTheFile) {
                                     {"ALSOFT_DRIVERS", "wave"},
                                     {"DD_AUDIO_TEST_WAVE", wave.string()},
                                     {"DD_AUDIO_TEST_MUTE", GetParam().mute ? "1" : "0"},
-                                    {"DD_AUDIO_TEST_FROM_FILE", GetParam().fromFile ? folder.Path().string() : ""}},
+                                    {"DD_AUDIO_TEST_FROM_FILE", GetParam().fromFile ? folder.Path().string() : ""},
+                                    {"DD_AUDIO_TEST_STREAMED", GetParam().streamed ? "1" : "0"}},
                                    folder / "child.log");
   if (result.exitCode == kSkipExit) GTEST_SKIP() << "OpenAL Soft's wave-file output is not available here";
   ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -183,6 +200,18 @@ TEST_P(WaveOutput, PlayedSoundReachesTheFile) {
   ASSERT_GT(written.sampleRate, 0);
   const double seconds = static_cast<double>(written.samples.size()) / written.channels / written.sampleRate;
   EXPECT_GT(seconds, 0.25) << "the device ran for less than the sound";
+  if (GetParam().streamed) {
+    // Heard from start to end: the first and last loud frames are the clip's length apart.
+    size_t first = written.samples.size(), last = 0;
+    for (size_t i = 0; i < written.samples.size(); ++i) {
+      if (std::abs(written.samples[i]) < 0.05f) continue;
+      first = std::min(first, i);
+      last = i;
+    }
+    ASSERT_LT(first, last);
+    const double heard = static_cast<double>(last - first) / written.channels / written.sampleRate;
+    EXPECT_NEAR(heard, 3.0, 0.05) << "the stream was cut or repeated";
+  }
   if (GetParam().mute) {
     EXPECT_LT(written.Peak(), 1e-3f) << "a muted source was heard";
   } else {
@@ -192,7 +221,8 @@ TEST_P(WaveOutput, PlayedSoundReachesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, WaveOutput,
                          ::testing::Values(WaveCase{"Audible", false}, WaveCase{"Muted", true},
-                                           WaveCase{"LoadedFromFile", false, true}),
+                                           WaveCase{"LoadedFromFile", false, true},
+                                           WaveCase{"StreamedFromFile", false, true, true}),
                          [](const auto& param) { return std::string(param.param.label); });
 
 struct ChildCase {

@@ -204,6 +204,34 @@ TEST_F(GlRenderTest, TallImageIsUploadedWholeAndUpright) {
   }
 }
 
+// A glyph atlas keeps only its coverage on the GPU (one byte a texel, a
+// quarter of the memory), yet draws exactly as the white image it is; taller
+// than a band of the upload.
+TEST_F(GlRenderTest, AnAlphaMaskImageDrawsAsItsWhiteImageFromAQuarterOfTheBytes) {
+  MakeCamera({0, 0, -4}, {0, 0, 0})->backgroundColor = Color(0.2f, 0.1f, 0.6f, 1);
+  constexpr int kSide = 300;  // a band holds 218 rows of 300 bytes: two bands
+  Image mask(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) mask.SetPixel(x, y, Color(1, 1, 1, static_cast<float>((x + 2 * y) % 256) / 255));
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const Color tint(1, 0.8f, 0.3f, 1);
+  std::unique_ptr<Image> drawn[2];
+  for (const bool alphaMask : {false, true}) {
+    SCOPED_TRACE(alphaMask);
+    mask.alphaMask = alphaMask;
+    ui = UiDrawList();
+    ImageQuad(160, 90, tint).texture = &mask;
+    drawn[alphaMask] = Frame();
+    EXPECT_EQ(backend->TextureBytes(), static_cast<size_t>(kSide) * kSide * (alphaMask ? 1 : 4));
+  }
+  int differ = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) differ += drawn[0]->GetPixel(x, y) != drawn[1]->GetPixel(x, y);
+  EXPECT_EQ(differ, 0);  // the four-byte path is shown upright elsewhere
+  EXPECT_NE(drawn[1]->GetPixel(0, 0), drawn[1]->GetPixel(0, kHeight - 1));
+}
+
 TEST_F(GlRenderTest, PostProcessCopiesOrGraysTheCameraImage) {
   Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
   camera->backgroundColor = Color(0, 0, 1, 1);
@@ -225,6 +253,66 @@ TEST_F(GlRenderTest, PostProcessCopiesOrGraysTheCameraImage) {
   image = Frame();
   EXPECT_EQ(image->GetPixel(2, 2), Color(0, 0, 1, 1));  // far from the ring: untouched
   EXPECT_EQ(Renderer::Main().Stats().postDrawCalls, 1);
+}
+
+// The shock wave's ring, drawn through the effect grid, lands where the same
+// push worked out for every pixel puts it, and the first effect of a run
+// builds no program (one would keep a megabyte of the driver's heap).
+TEST_F(GlRenderTest, TheShockWaveBendsTheImageAsThePerPixelPushWouldWithoutANewProgram) {
+  Camera* camera = MakeCamera({0, 0, -12}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0.3f, 1);
+  // A chequer of coloured boxes, so a pushed pixel shows as a changed one.
+  for (int x = -7; x <= 7; ++x)
+    for (int y = -4; y <= 4; ++y)
+      ColoredCube({x * 1.1f, y * 1.1f, 0}, Color((x + 7) % 2 ? 1.0f : 0.2f, (y + 4) % 2 ? 0.9f : 0.1f, 0.5f, 1));
+  const auto plain = Frame();
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const int programs = backend->ProgramsBuilt();
+
+  Material* wave = Materials::Get("shock_wave");
+  ASSERT_NE(wave, nullptr);
+  const float t = 0.2f, duration = 1.0f, speed = 1.2f, width = 0.12f, strength = 0.06f;
+  wave->SetFloat("_StartTime", static_cast<float>(Time::time()) - t);
+  wave->SetFloat("_Duration", duration);
+  wave->SetFloat("_Speed", speed);
+  wave->SetFloat("_Width", width);
+  wave->SetFloat("_Strength", strength);
+  wave->SetFloat("Aspect", static_cast<float>(kWidth) / kHeight);
+  wave->SetVector("_CenterUV", Vec4(0.45f, 0.55f, 0, 0));
+  camera->SetPostProcess(wave);
+  const auto bent = Frame();
+  camera->SetPostProcess(nullptr);
+  EXPECT_EQ(backend->ProgramsBuilt(), programs);
+
+  // The push of each pixel centre, as the effect defines it, read from the plain image.
+  const float aspect = static_cast<float>(kWidth) / kHeight, radius = t * speed, fade = 1 - t / duration;
+  int ring = 0, moved = 0, off = 0;
+  for (int py = 0; py < kHeight; ++py) {
+    for (int px = 0; px < kWidth; ++px) {
+      float u = (px + 0.5f) / kWidth, v = 1 - (py + 0.5f) / kHeight;
+      const float dx = (u - 0.45f) * aspect, dy = v - 0.55f;
+      const float x = (std::sqrt(dx * dx + dy * dy) - radius) / width;
+      if (std::abs(x) < 1) {
+        ++ring;
+        const float push = (1 - x * x) * x * strength * fade, length = std::sqrt(dx * dx + dy * dy) + 1e-6f;
+        u -= dx / length * push / aspect;
+        v -= dy / length * push;
+      }
+      const int sx = std::clamp(static_cast<int>(u * kWidth), 0, kWidth - 1);
+      const int sy = std::clamp(static_cast<int>((1 - v) * kHeight), 0, kHeight - 1);
+      const Color want = plain->GetPixel(sx, sy), got = bent->GetPixel(px, py);
+      if (got != plain->GetPixel(px, py)) ++moved;
+      const float diff = std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
+      if (diff > 0.25f) ++off;
+    }
+  }
+  ASSERT_GT(ring, kWidth * kHeight / 10);
+  EXPECT_GT(moved, ring / 10) << "the ring pushed nothing";
+  // Only edges of boxes, where the grid's straight pieces and the per-pixel
+  // curve part by a pixel, may differ.
+  EXPECT_LT(off, kWidth * kHeight / 50) << off << " pixels away from where the push puts them";
+  EXPECT_EQ(bent->GetPixel(2, 2), plain->GetPixel(2, 2));  // far from the ring: untouched
 }
 
 // A skill's screen effect draws through a copy of the world image; once no
