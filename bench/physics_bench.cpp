@@ -70,6 +70,16 @@ void BM_TriggerStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// Larger than the last-level cache: touched between steps (untimed), so every
+// line the step reads comes from memory, as after a rendered frame.
+constexpr size_t kEvictBytes = 64u << 20;
+void EvictCaches(benchmark::State& state, std::vector<char>& other) {
+  state.PauseTiming();
+  for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
+  benchmark::ClobberMemory();
+  state.ResumeTiming();
+}
+
 // A step over `range(0)` static trigger tiles and 20 movers, after a frame's
 // worth of other memory traffic (arg 1) or with warm caches (arg 0). The world
 // should pay for the movers, not for the tiles nothing touched.
@@ -92,16 +102,10 @@ void BM_StaticStep(benchmark::State& state) {
   }
   PhysicsWorld::Main().Step();
   const bool cold = state.range(1) != 0;
-  // Larger than the last-level cache, so every line the step reads comes from memory.
-  std::vector<char> other(cold ? 64u << 20 : 0);
+  std::vector<char> other(cold ? kEvictBytes : 0);
   float phase = 0;
   for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
-      benchmark::ClobberMemory();
-      state.ResumeTiming();
-    }
+    if (cold) EvictCaches(state, other);
     phase += 0.05f;
     for (size_t i = 0; i < movers.size(); ++i) {
       movers[i]->transform().SetPosition({float(i * 2) + std::sin(phase), 0.6f, 5});
@@ -141,15 +145,10 @@ void BM_SinkingRows(benchmark::State& state) {
   }
   PhysicsWorld::Main().Step();
   const bool cold = state.range(1) != 0;
-  std::vector<char> other(cold ? 64u << 20 : 0);
+  std::vector<char> other(cold ? kEvictBytes : 0);
   float depth = 0;
   for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
-      benchmark::ClobberMemory();
-      state.ResumeTiming();
-    }
+    if (cold) EvictCaches(state, other);
     // Down and back up, so the run can go on for any number of steps.
     depth = depth > 2 ? 0 : depth + 0.01f;
     for (GameObject* tile : sinking) {

@@ -64,29 +64,11 @@ class OpenAlBackend final : public AudioBackend {
     if (clip.streamed()) return PlayStreamed(clip, settings);
     const ALuint buffer = BufferFor(clip);
     if (buffer == 0) return 0;
-    Slot* slot = FreeSlot();
-    if (!slot) {
-      if (!warnedPoolFull_) Log::Warning("Audio: all sources busy with looping sounds; a sound was dropped");
-      warnedPoolFull_ = true;
-      return 0;
-    }
+    Slot* slot = FreeSlotOrWarn();
+    if (!slot) return 0;
     alGetError();
     alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcei(slot->source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(slot->source, AL_POSITION, 0, 0, 0);
-    alSourcef(slot->source, AL_ROLLOFF_FACTOR, 0);
-    slot->clipKey = ClipKey(clip);
-    slot->id = NextVoiceId();
-    slot->paused = false;
-    slot->startOrder = ++startCounter_;
-    ApplyTo(*slot, settings);
-    alSourcePlay(slot->source);
-    if (alGetError() != AL_NO_ERROR) {
-      Log::Warning("Audio: OpenAL could not play '" + clip.name() + "'");
-      Recycle(*slot);
-      return 0;
-    }
-    return slot->id;
+    return StartVoice(*slot, clip, settings, "play");
   }
 
   void Stop(VoiceId voice) override {
@@ -235,13 +217,19 @@ class OpenAlBackend final : public AudioBackend {
     alSourcei(s.source, AL_LOOPING, settings.loop && !streaming ? AL_TRUE : AL_FALSE);
   }
 
-  VoiceId PlayStreamed(const AudioClip& clip, const VoiceSettings& settings) {
+  // A slot for a new voice; null, said once, when every source holds a looping sound.
+  Slot* FreeSlotOrWarn() {
     Slot* slot = FreeSlot();
-    if (!slot) {
-      if (!warnedPoolFull_) Log::Warning("Audio: all sources busy with looping sounds; a sound was dropped");
+    if (!slot && !warnedPoolFull_) {
+      Log::Warning("Audio: all sources busy with looping sounds; a sound was dropped");
       warnedPoolFull_ = true;
-      return 0;
     }
+    return slot;
+  }
+
+  VoiceId PlayStreamed(const AudioClip& clip, const VoiceSettings& settings) {
+    Slot* slot = FreeSlotOrWarn();
+    if (!slot) return 0;
     alGetError();
     if (!slot->stream) {
       slot->stream = std::make_unique<StreamState>();
@@ -267,21 +255,26 @@ class OpenAlBackend final : public AudioBackend {
     alSourcei(slot->source, AL_BUFFER, 0);
     for (ALuint buffer : st.buffers)
       if (!FillAndQueue(*slot, buffer)) break;
-    alSourcei(slot->source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(slot->source, AL_POSITION, 0, 0, 0);
-    alSourcef(slot->source, AL_ROLLOFF_FACTOR, 0);
-    slot->clipKey = ClipKey(clip);
-    slot->id = NextVoiceId();
-    slot->paused = false;
-    slot->startOrder = ++startCounter_;
-    ApplyTo(*slot, settings);
-    alSourcePlay(slot->source);
+    return StartVoice(*slot, clip, settings, "stream");
+  }
+
+  // A slot whose buffer or queue is set goes on as the clip's new voice; 0 if OpenAL refuses.
+  VoiceId StartVoice(Slot& slot, const AudioClip& clip, const VoiceSettings& settings, const char* verb) {
+    alSourcei(slot.source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(slot.source, AL_POSITION, 0, 0, 0);
+    alSourcef(slot.source, AL_ROLLOFF_FACTOR, 0);
+    slot.clipKey = ClipKey(clip);
+    slot.id = NextVoiceId();
+    slot.paused = false;
+    slot.startOrder = ++startCounter_;
+    ApplyTo(slot, settings);
+    alSourcePlay(slot.source);
     if (alGetError() != AL_NO_ERROR) {
-      Log::Warning("Audio: OpenAL could not stream '" + clip.name() + "'");
-      Recycle(*slot);
+      Log::Warning(std::string("Audio: OpenAL could not ") + verb + " '" + clip.name() + "'");
+      Recycle(slot);
       return 0;
     }
-    return slot->id;
+    return slot.id;
   }
 
   // The next piece of the slot's file into `buffer`, queued; false once the file has no more.

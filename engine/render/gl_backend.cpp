@@ -443,14 +443,18 @@ bool GlBackend::Start() {
   gl.BindVertexArray(uiVao_);
   gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-  const GLsizei stride = sizeof(UiVertex);
-  gl.EnableVertexAttribArray(0);
-  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
-  gl.EnableVertexAttribArray(1);
-  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-  gl.EnableVertexAttribArray(2);
-  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
-  gl.BindVertexArray(0);
+  // The UI's vertex layout, for the vertex array bound now: the UI's and the screen effect's grid.
+  const auto uiVertexLayout = [this] {
+    const GLsizei stride = sizeof(UiVertex);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    gl.BindVertexArray(0);
+  };
+  uiVertexLayout();
 
   effectVertices_.resize(kEffectGridVertices + 4);
   gl.GenVertexArrays(1, &effectVao_);
@@ -464,13 +468,7 @@ bool GlBackend::Start() {
   gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>((kEffectGridIndices + 6) * sizeof(uint32_t)), nullptr,
                 GL_STATIC_DRAW);
   UploadEffectIndices(kEffectCellsLong, kEffectCellsShort);
-  gl.EnableVertexAttribArray(0);
-  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
-  gl.EnableVertexAttribArray(1);
-  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-  gl.EnableVertexAttribArray(2);
-  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
-  gl.BindVertexArray(0);
+  uiVertexLayout();
 
   if (!MakeShadowTarget(shadowMap_, 16, 16)) return false;
   sampledShadow_ = shadowMap_.depth;
