@@ -69,6 +69,10 @@ const TextLayoutResult& Text::LayoutFor(const UiRect& rect, float pixelScale, fl
     return result_;
   }
   if (!hasLayout_ || key_.text != text) {
+    // Room for a short label from the first layout on: a count that gains a
+    // digit in play (a score, coins) then decodes without the heap.
+    constexpr size_t kShortText = 24;
+    if (decoded_.capacity() < kShortText) decoded_.reserve(kShortText);
     DecodeUtf8(text, decoded_);
     key_.text.assign(text);  // into the key's own storage: a changing counter allocates nothing
   }

@@ -183,7 +183,8 @@ void GameSceneEntry::Start() {
   // The busiest long runs measured reach 513-1,023 routines and 1,025-2,047
   // colliders at once: room for twice that.
   engine::RoutineScheduler::Main().Reserve(2048);
-  FuncRunner::Inst()->scheduler().Reserve(512);  // delayed calls: a few hundred at once at the busiest
+  // Delayed calls and the tiles sinking behind the group: past 512 at once in the busiest run measured.
+  FuncRunner::Inst()->scheduler().Reserve(1024);
   engine::PhysicsWorld::Main().ReserveColliders(4096);
   PlayerData* profile = PlayerData::Inst();
   engine::Localization& l10n = engine::Localization::Main();
