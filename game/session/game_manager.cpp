@@ -180,10 +180,10 @@ void GameManager::CleanUpGameState() {
 
 void GameSceneEntry::Start() {
   engine::TweenService::Main().SetCapacity(2000, 200);
-  // The busiest long runs measured reach 513-1,023 routines and 1,025-2,047
-  // colliders at once: room for twice that.
+  // Long runs of later stages passed 512 routines (the delayed calls among
+  // them, which run the tiles sinking behind the group) and 1,024 colliders at
+  // once: room for about twice that, taken only as it is used.
   engine::RoutineScheduler::Main().Reserve(2048);
-  // Delayed calls and the tiles sinking behind the group: past 512 at once in the busiest run measured.
   FuncRunner::Inst()->scheduler().Reserve(1024);
   engine::PhysicsWorld::Main().ReserveColliders(4096);
   PlayerData* profile = PlayerData::Inst();
