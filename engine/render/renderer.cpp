@@ -33,7 +33,6 @@ namespace {
 
 // Room a camera's group list and a new group's instance list start with.
 constexpr size_t kGroupRoom = 96;
-constexpr size_t kRoomySpares = 4;
 constexpr size_t kRoomyInstanceRoom = 512;
 constexpr size_t kBurstInstanceRoom = 1024;
 constexpr size_t kRendererRoom = 4096;
@@ -270,7 +269,7 @@ Camera* Renderer::MainCamera() const {
 
 void Renderer::PrepareSpareGroups() {
   spareKeys_.reserve(kSpareGroups);
-  spareInstances_.reserve(kSpareGroups + kRoomySpares + 1);
+  spareInstances_.reserve(kSpareLists);
   // Floors come in kinds that share the window: as stages change, two or three
   // kinds each hold hundreds of tiles at once, more than the lists grown at
   // load. These roomy lists sit at the bottom of the spares, so new groups
@@ -427,7 +426,7 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
   while (!out.empty() && out.back().instances.empty() && out.size() > kMaxIdleGroups) {
     auto node = groupIndex_.extract(KeyOf(out.back()));
     if (!node.empty() && spareKeys_.size() < kSpareGroups) spareKeys_.push_back(std::move(node));
-    if (spareInstances_.size() < kSpareGroups + kRoomySpares + 1) spareInstances_.push_back(std::move(out.back().instances));
+    if (spareInstances_.size() < kSpareLists) spareInstances_.push_back(std::move(out.back().instances));
     out.pop_back();
   }
   for (DrawGroup& g : out) {

@@ -225,6 +225,10 @@ class Renderer {
   // What dropped groups leave (their instance lists and index nodes), for the
   // next new group: kinds of draw come and go all run long.
   static constexpr size_t kSpareGroups = 80;
+  // Roomy instance lists for floor kinds, and spare lists kept at most: the
+  // groups' own, the roomy ones and the particle burst's.
+  static constexpr size_t kRoomySpares = 4;
+  static constexpr size_t kSpareLists = kSpareGroups + kRoomySpares + 1;
   // Made at the first frame: enough for the kept groups and a few new kinds
   // in one frame, so the index never needs a node the drops have not left.
   static constexpr size_t kSpareGroupsReady = kMaxIdleGroups + 8;

@@ -523,29 +523,27 @@ void MapPoolManager::ReserveSpawnBlocks() const {
       need.Add(sizeof(std::function<void()>), kSpareBoosterBlocks);
     }
   }
-  // Shots, fists and arrows are built in play and destroyed at the end of
-  // their flight; a few fly at once.
   for (const auto& t : warmTemplates_) {
     if (t->path() == ShooterFlower::kBulletPath || t->path() == "Floors/bullet_fist" ||
         t->path() == "Floors/castle_arrow") {
+      // Shots, fists and arrows are built in play and destroyed at the end of
+      // their flight; a few fly at once.
       t->CountBlocks(need, kSpareShotBlocks);
       // A fist or an arrow whose template lacks the flight is given it.
       need.Add(sizeof(BulletStraight), kSpareShotBlocks);
+    } else if (t->path() == kFloorPath) {
+      // A fast run lends more bare floors than their pools keep (the plain
+      // floor's kinds all share its make).
+      t->CountBlocks(need, kSpareFloorBlocks);
+      need.Add(sizeof(PrefabRoot), kSpareFloorBlocks);
+      // Its component list doubles when the pool's mark is added at its first lend.
+      need.Add(2 * t->RootComponentCount() * sizeof(std::unique_ptr<engine::Component>), kSpareFloorBlocks);
     }
   }
   // The creatures' states take the same lists as the objects warmed after
   // their blocks were made in Init: counted again here, so they still wait
   // once the warm-up has taken its share.
   for (size_t bytes = kStateBlockMin; bytes <= kStateBlockMax; bytes += recycled::kStep) need.Add(bytes, kStateBlocks);
-  // A fast run lends more bare floors than their pools keep (the plain
-  // floor's kinds all share its make).
-  for (const auto& t : warmTemplates_) {
-    if (t->path() != kFloorPath) continue;
-    t->CountBlocks(need, kSpareFloorBlocks);
-    need.Add(sizeof(PrefabRoot), kSpareFloorBlocks);
-    // Its component list doubles when the pool's mark is added at its first lend.
-    need.Add(2 * t->RootComponentCount() * sizeof(std::unique_ptr<engine::Component>), kSpareFloorBlocks);
-  }
   // A wide water stage lends more holes than their pool keeps: the rest are
   // made (an object and its pool mark) and destroyed again, stage after stage.
   const size_t spareHoles = kHolePeak - kHoleCeiling;
