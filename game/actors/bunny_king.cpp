@@ -61,6 +61,7 @@ class BunnyKing::AlertState : public State {
 class BunnyKing::MoveState : public State {
  public:
   bool jumpDone = false;
+  uint32_t leap = 0;
   StatePtr Enter(BunnyKing& king) override {
     if (king.moveCount >= kMaxLeaps) return MakeRecycled<AlertState>();
     Cube* leader = creature::Leader();
@@ -74,15 +75,19 @@ class BunnyKing::MoveState : public State {
         Utils::withY(leader->transform().position() + Vec3(static_cast<float>(dx), 0, static_cast<float>(dz)), 0.0f);
     king.SetColliderEnabled(true);
     Tweens().LookAt(king.transform(), Utils::withY(target, king.transform().position().y), kTurnSeconds);
-    std::weak_ptr<State> self = Self();
+    // The landing counts only if this very leap is still the one running. A
+    // ticket, not a weak pointer to the state, keeps the callback small
+    // enough for the function to hold in place.
+    leap = ++king.leapTicket;
     BunnyKing* owner = &king;
+    const uint32_t ticket = leap;
     Tweens()
         .Jump(king.transform(), target, kJumpHeight, 1, kJumpSeconds)
         .SetEase(engine::Ease::InCubic)
-        .OnComplete([self, owner] {
-          auto s = self.lock();
-          if (!s) return;
-          static_cast<MoveState&>(*s).jumpDone = true;
+        .OnComplete([owner, ticket] {
+          auto* running = dynamic_cast<MoveState*>(owner->fsm.state.get());
+          if (!running || running->leap != ticket) return;
+          running->jumpDone = true;
           owner->Landed();
         });
     return nullptr;

@@ -33,6 +33,8 @@ class BunnyKing : public Actor {
   float alertDuration = 1.8f;
   engine::Ref<engine::GameObject> view;
   int32_t moveCount = 0;
+  // Numbers each leap, so a landing is matched to the leap that made it.
+  uint32_t leapTicket = 0;
   engine::Ref<Map> map;
   FSM<BunnyKing> fsm;
 

@@ -77,9 +77,11 @@ CellRef MakeCell(TileType type) { return std::allocate_shared<Cell>(CellAllocato
 void ReserveCells(size_t count) {
   const size_t have = RecycledCellCount();
   if (have >= count) return;
+  // All `count` held at once: the first ones made are the cells already
+  // waiting, so making only the difference would leave the list short.
   std::vector<CellRef> made;
-  made.reserve(count - have);
-  for (size_t i = have; i < count; ++i) made.push_back(MakeCell(TileType::HOLE));
+  made.reserve(count);
+  for (size_t i = 0; i < count; ++i) made.push_back(MakeCell(TileType::HOLE));
   // Letting them go puts every block into the free list.
 }
 

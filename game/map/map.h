@@ -250,6 +250,7 @@ class Map : public engine::Component {
     engine::Ref<engine::GameObject> object;
   };
   static constexpr size_t kLeftoverRoom = 64;
+  static constexpr size_t kChildrenRoom = 4096;
   std::vector<Leftover> leftovers_;
 
   // A tile on its way down: waiting for its delay, sinking, then resting at

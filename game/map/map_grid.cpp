@@ -87,6 +87,9 @@ void Map::Init() {
   mapStage.reserve(kStagesReserved);
   // What the group leaves floating behind (logs put in the water, items) until it sinks.
   leftovers_.reserve(kLeftoverRoom);
+  // Every tile shown is a child of the map: room for a world at its bound, so
+  // a stage wider than any before adds its tiles without growing the list.
+  gameObject()->Reserve(gameObject()->components().size(), kChildrenRoom);
   for (int i = 0; i < 4; ++i) ExpandMapOneStage();
   // Once per map, even if the bus was not cleared since the last Init.
   GameEventManager::Inst()->Unsubscribe(GE::StartingFalling, this, &Map::OnStartFalling);

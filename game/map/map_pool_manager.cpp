@@ -37,6 +37,7 @@ namespace {
 constexpr std::string_view kFloorKey = "grass_01";  // the plain floor
 constexpr std::string_view kHoleKey = "hole";
 constexpr std::string_view kFloorPath = "Floors/grass_01";
+constexpr std::string_view kShooterKey = "shooter_flower_animated";
 // Pool names in registration order; each loads "Floors/<name>" except "hole".
 constexpr std::array<std::string_view, 20> kPoolNames{
     "tree_01", "tree_02", "tree_03",  "tree_04", "grass_01", "grass_02", "grass_03", "grass_04",
@@ -477,9 +478,8 @@ engine::Routine MapPoolManager::Init() {
     int count;
     int passes;
   };
-  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",   "shooter_flower_animated",
-                                                 "bee",      "frog",       "snake",
-                                                 "lotus_leaf", "log",      "nail_board"};
+  static constexpr std::string_view kNormal[] = {"grass_03", "grass_04",   "bee",       "frog",
+                                                 "snake",    "lotus_leaf", "log",       "nail_board"};
   // A forest stage holds about a hundred trees at once and a meadow a few
   // dozen flowers: warmed to that, the first of them builds nothing mid-run.
   static constexpr std::string_view kTrees[] = {"tree_01", "tree_02", "tree_03", "tree_04"};
@@ -490,6 +490,7 @@ engine::Routine MapPoolManager::Init() {
   plan.push_back({"flower_01_full", kWarmFlowers, kPrewarmPasses});
   plan.push_back({"trunk_01", kWarmTrunks, kPrewarmPasses});
   for (std::string_view key : kNormal) plan.push_back({key, kWarmNormal, kPrewarmPasses});
+  plan.push_back({kShooterKey, kWarmShooters, kPrewarmPasses});
   plan.push_back({"chest", kWarmSmall, 1});
   plan.push_back({"key", kWarmSmall, 1});
   for (const Pass& pass : plan) {
@@ -539,6 +540,13 @@ void MapPoolManager::ReserveSpawnBlocks() const {
       // Its component list doubles when the pool's mark is added at its first lend.
       need.Add(2 * t->RootComponentCount() * sizeof(std::unique_ptr<engine::Component>), kSpareFloorBlocks);
     }
+  }
+  // Nail boards and shooter flowers come in stretches of more than their
+  // pools hold warmed; the boards' own pieces are of sizes little else takes.
+  for (std::string_view key : {std::string_view("nail_board"), kShooterKey}) {
+    const std::string path = "Floors/" + std::string(key);
+    if (!std::filesystem::exists(engine::Resources::FilePath(path, "json"))) continue;
+    if (auto t = engine::Resources::LoadTemplate(path)) t->CountBlocks(need, kSparePastPools);
   }
   // The creatures' states take the same lists as the objects warmed after
   // their blocks were made in Init: counted again here, so they still wait

@@ -49,6 +49,10 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   static constexpr int kWarmTrees = 36;
   static constexpr int kWarmFlowers = 36;
   static constexpr int kWarmTrunks = 44;
+  // Shooter flowers stand in rows: up to 29 out at once in 60 seeded runs
+  // (100,000 frames). Their objects' names are too long to copy without the
+  // heap, so they are warmed to that rather than built in play.
+  static constexpr int kWarmShooters = 30;
   static constexpr int kPrewarmPasses = 4;
   // Objects a pool keeps waiting at most; more coming back are destroyed.
   // A water stage may use hundreds of holes at once, and without a cap every
@@ -128,6 +132,9 @@ class MapPoolManager : public Singleton<MapPoolManager> {
   // longest seeded runs (18,000 frames) 873 plain ones of 860, and up to 80
   // and 35 of the other two kinds of 20.
   static constexpr size_t kSpareFloorBlocks = 96;
+  // Nail boards and shooter flowers lent beyond their warmed pools (up to 37
+  // and 9 in 60 seeded runs): blocks for that many.
+  static constexpr size_t kSparePastPools = 40;
   // Room on every block list for a world a little larger than at load. Kept
   // small: every block made ahead is resident memory (a share of 15 cost
   // half a megabyte and paid nothing more than 2 in the seeded runs).

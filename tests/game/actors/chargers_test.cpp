@@ -234,6 +234,32 @@ TEST_F(BunnyKingTest, ALandingFlattensTreesAndNailBoardsAround) {
   }
 }
 
+TEST_F(BunnyKingTest, ALeapCutShortByAnotherStateDoesNotLandOrCountForTheNext) {
+  for (int dx = -3; dx <= 3; ++dx) {
+    for (int dz = 0; dz <= 4; ++dz) {
+      if (dx != 0 || dz != 0) SetTile(kLeader + IntVec2(dx, dz), TileType::TREE);
+    }
+  }
+  map->ShowMapAt(kLeader);
+  BunnyKing* king = MakeKing(kLeader + IntVec2(0, 6));
+  TickFor(1.8 + 0.6);  // in the air
+  ASSERT_EQ(king->StateName(), "MoveState");
+  king->fsm.Stop();
+  TickFor(1.0);  // the jump's tween ends: nobody is waiting for it any more
+  const IntVec2 c = king->Cell();
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      if (c + IntVec2(dx, dy) == kLeader) continue;
+      EXPECT_EQ(TileAt(c + IntVec2(dx, dy)), TileType::TREE) << dx << "," << dy;
+    }
+  }
+  // A new leap lands for itself only.
+  king->StartWithAlert();
+  TickFor(1.8 + 1.25);
+  EXPECT_EQ(king->moveCount, 2);
+  EXPECT_NE(TileAt(king->Cell() + IntVec2(1, 0)), TileType::TREE);
+}
+
 TEST_F(BunnyKingTest, FarFromTheLeaderItGoesAndOverWaterItSinks) {
   Ref<BunnyKing> far(MakeKing(kLeader + IntVec2(0, 21)));
   TickFor(1.9);

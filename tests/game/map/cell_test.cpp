@@ -14,6 +14,11 @@ namespace {
 // a cell's: taking them must not eat into the cells kept for the next stage.
 TEST(CellTest, CellsKeptForTheMapAreNotTakenByOtherBlocksOfTheirSize) {
   constexpr size_t kCells = 200;
+  {
+    // A few already waiting (another map's leftovers) still leave room for all.
+    std::vector<CellRef> leftovers;
+    for (int i = 0; i < 3; ++i) leftovers.push_back(MakeCell(TileType::HOLE));
+  }
   ReserveCells(kCells);
   ASSERT_GE(RecycledCellCount(), kCells);
   std::vector<void*> others;

@@ -292,10 +292,11 @@ TEST_F(MapPoolManagerTest, InitWarmsEveryPoolOneFrameAfterEachPrewarm) {
   // The plain floor is warmed to a whole window of meadow.
   EXPECT_EQ(manager->PooledCount("grass_01"), static_cast<size_t>(MapPoolManager::kWarmFloor));
   EXPECT_EQ(manager->PooledCount("hole"), 50u);
-  for (const char* name : {"grass_03", "grass_04", "shooter_flower_animated", "bee", "frog", "snake", "lotus_leaf",
-                           "log", "nail_board"}) {
+  for (const char* name : {"grass_03", "grass_04", "bee", "frog", "snake", "lotus_leaf", "log", "nail_board"}) {
     EXPECT_EQ(manager->PooledCount(name), 20u) << name;
   }
+  // Shooter flowers stand in rows of more than that.
+  EXPECT_EQ(manager->PooledCount("shooter_flower_animated"), static_cast<size_t>(MapPoolManager::kWarmShooters));
   // Forests and meadows hold more of these at once.
   for (const char* name : {"tree_01", "tree_02", "tree_03", "tree_04"}) {
     EXPECT_EQ(manager->PooledCount(name), static_cast<size_t>(MapPoolManager::kWarmTrees)) << name;
