@@ -81,7 +81,7 @@ class PhysicsWorld {
 
   // Queries first bring the colliders whose transforms changed up to date, so
   // they see what moved since the last step. Edits of a collider's own fields
-  // (center, size, radius, isTrigger) are read by the next step. With auto-sync
+  // (center, size, radius, isTrigger, made through its setters) are taken by the next step. With auto-sync
   // off, queries see the world as of the last step or the last SyncTransforms().
   void SetAutoSyncTransforms(bool on) { autoSyncTransforms_ = on; }
   bool autoSyncTransforms() const { return autoSyncTransforms_; }
@@ -130,6 +130,7 @@ class PhysicsWorld {
     bool flagsDue = false;
     bool listedBody = false;
     bool listedDeep = false;
+    bool listedEdit = false;
     int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
     ChainLevel chain[kChainCacheDepth];
     GameObject* owner = nullptr;
@@ -138,6 +139,7 @@ class PhysicsWorld {
     WorldShape shape;
     Ref<Rigidbody> body;
     uint32_t bodyEpoch = 0;
+    float parameters[6] = {};  // the collider's numbers the shape was built from
   };
   // What a pair or ray test reads first, side by side for every proxy: most
   // candidates are turned down on these alone, without reading the proxy.
@@ -157,13 +159,6 @@ class PhysicsWorld {
     Rigidbody* stepBody = nullptr;
     int layer = 0;  // as the object has it; Broad keeps the bits a pair test reads
   };
-  // What every step reads of every proxy, side by side: the collider's own
-  // numbers, which are plain fields and so cannot report their edits.
-  struct Edits {
-    Collider* collider = nullptr;
-    float parameters[6] = {};
-    bool trigger = false;
-  };
   struct Contact {
     Ref<Collider> a;
     Ref<Collider> b;
@@ -178,6 +173,11 @@ class PhysicsWorld {
   void RemoveCollider(Collider* collider);
   void AddBody(Rigidbody* body);
   void RemoveBody(Rigidbody* body);
+  // A collider's setter changed one of its numbers.
+  void NoteEdit(uint32_t index);
+  // The proxies a body that came since the last step may carry: those on its
+  // object and below, as a collider's body is the nearest one up its parents.
+  void QueueFlagsUnder(const Transform& top);
 
   // Brings a proxy's shape and grid cells up to date; true when it moved.
   bool RefreshShape(Proxy& proxy);
@@ -209,7 +209,6 @@ class PhysicsWorld {
   bool matrixChanged_ = false;
 
   std::vector<Proxy> proxies_;
-  std::vector<Edits> edits_;  // by proxy index
   std::vector<Broad> broad_;  // by proxy index
   std::vector<BroadOwner> broadOwners_;  // by proxy index
   // Short lists of proxy indices, so a step touches only what changed.
@@ -220,8 +219,9 @@ class PhysicsWorld {
   std::vector<uint32_t> changedList_;    // proxies with `changed` set
   std::vector<uint32_t> bodyProxies_;    // proxies on a rigid body: its detectCollisions is a plain field
   std::vector<uint32_t> deepProxies_;    // chains too deep to cache: looked at on every sync
+  std::vector<uint32_t> editedList_;     // proxies whose collider's setters ran since the last step
+  std::vector<Ref<Rigidbody>> arrivedBodies_;  // bodies that came since the last step
   uint64_t shapeChecks_ = 0;
-  uint32_t flagsEpoch_ = 0;              // bodyEpoch_ when every proxy's flags were last read
   std::vector<uint32_t> freeProxies_;
   size_t colliderCount_ = 0;
   BroadPhaseGrid grid_;
