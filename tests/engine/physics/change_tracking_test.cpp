@@ -198,7 +198,7 @@ TEST_F(ChangeTrackingTest, AnEditThroughASetterIsSeenByTheVeryNextStep) {
 
   // Two solids never touch: the probe giving up its trigger ends the contact.
   GameObject* probe = Box("probe", {0, 0, 0});
-  GameObject* target = Box("target", {0.5f, 0, 0}, false);
+  Box("target", {0.5f, 0, 0}, false);
   Record(probe);
   StepFrame();
   ASSERT_THAT(log, UnorderedElementsAreArray(Log{"probe+target"}));
