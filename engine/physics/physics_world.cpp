@@ -108,6 +108,7 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   Proxy& p = proxies_[index];
   Transform& t = collider->transform();
   p.collider = collider;
+  p.kind = collider->kind_;
   p.owner = collider->gameObject();
   p.transform = &t;
   p.changed = false;
@@ -166,6 +167,7 @@ void PhysicsWorld::AddBody(Rigidbody* body) {
 
 void PhysicsWorld::NoteEdit(uint32_t index) {
   Proxy& p = proxies_[index];
+  p.edited = true;
   if (p.listedEdit) return;
   p.listedEdit = true;
   editedList_.push_back(index);
@@ -235,22 +237,27 @@ bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
 
 bool PhysicsWorld::RefreshShape(Proxy& p) {
   ++shapeChecks_;
-  Collider* c = p.collider;
-  const Transform* t = p.transform;
-  float parameters[6];
-  c->ShapeParameters(parameters);
-  float* const cachedParameters = p.parameters;
+  Transform* t = p.transform;
+  // Only a setter changes the collider's numbers, so an unedited collider
+  // need not be read: they are the ones kept here.
+  bool parametersSame = true;
+  if (p.edited) {
+    float parameters[6];
+    p.collider->ShapeParameters(parameters);
+    if (!SameParameters(parameters, p.parameters)) {
+      parametersSame = false;
+      std::copy(parameters, parameters + 6, p.parameters);
+    }
+    p.edited = false;
+  }
   // Nothing above it changed since the shape was built: the transforms
   // themselves need not be read (in a window they are out of the caches).
-  if (p.shapeValid && p.chainDepth >= 0 && p.worldStamp == t->worldStamp() &&
-      SameParameters(parameters, cachedParameters)) {
-    return false;
-  }
+  if (p.shapeValid && p.chainDepth >= 0 && p.worldStamp == t->worldStamp() && parametersSame) return false;
 
   // Unchanged local values all the way up the chain mean an unchanged world
   // shape; comparing them is far cheaper than rebuilding the matrix. The
   // transforms themselves being the same means the same parents (and body).
-  bool valuesSame = p.shapeValid && p.chainDepth >= 0 && SameParameters(parameters, cachedParameters);
+  bool valuesSame = p.shapeValid && p.chainDepth >= 0 && parametersSame;
   bool structureSame = p.chainDepth != kChainNotCached;
   int depth = 0;
   const Transform* level = t;
@@ -278,16 +285,20 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
     p.chain[depth] = {level, level->localPosition(), level->localRotation(), level->localScale()};
   }
   p.chainDepth = level ? kChainTooDeep : depth;  // too deep: recompute every time
-  std::copy(parameters, parameters + 6, cachedParameters);
   // A new parent may bring another rigid body.
   if (!structureSame) p.bodyEpoch = 0;
 
-  p.shape = c->ComputeWorldShape();
+  // As the collider's ComputeWorldShape does, from the numbers kept here.
+  const Vec3 center(p.parameters[0], p.parameters[1], p.parameters[2]);
+  p.shape = p.kind == WorldShape::Kind::Box
+                ? WorldShape::Box(t->localToWorldMatrix(), center,
+                                  Vec3(p.parameters[3], p.parameters[4], p.parameters[5]))
+                : WorldShape::Sphere(t->localToWorldMatrix(), center, p.parameters[3]);
   p.shapeValid = true;
   // The shape was built from the current matrix, so any later change shows in the stamp.
   p.worldStamp = t->worldStamp();
   const BroadPhaseGrid::CellRange range = grid_.RangeOf(p.shape.bounds);
-  const uint32_t index = static_cast<uint32_t>(c->proxy_);
+  const uint32_t index = static_cast<uint32_t>(&p - proxies_.data());
   if (!p.inGrid) {
     grid_.Insert(index, range);
   } else if (!(range == p.cells)) {

@@ -117,12 +117,17 @@ class PhysicsWorld {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
   };
+  // In the order a moved collider's refresh reads them: the first line
+  // holds what decides whether anything is to be done and the numbers the
+  // shape is built from, so the collider itself is read only after an edit.
   struct Proxy {
     Collider* collider = nullptr;  // null: free slot
     Transform* transform = nullptr;
     int chainDepth = kChainNotCached;  // levels cached, or kChainTooDeep
     uint32_t worldStamp = 0;           // the transform's, when the shape was last found current
+    WorldShape::Kind kind = WorldShape::Kind::Box;
     bool shapeValid = false;
+    bool edited = true;   // the collider's numbers may differ from `parameters`
     bool changed = true;  // moved, edited or (re)joined since the last step
     // Which of the world's short lists hold this proxy.
     bool listedChanged = false;
@@ -131,15 +136,15 @@ class PhysicsWorld {
     bool listedBody = false;
     bool listedDeep = false;
     bool listedEdit = false;
-    int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
-    ChainLevel chain[kChainCacheDepth];
-    GameObject* owner = nullptr;
     bool inGrid = false;
+    float parameters[6] = {};  // the collider's numbers (center, size or radius) as last read
+    int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
     BroadPhaseGrid::CellRange cells;
-    WorldShape shape;
-    Ref<Rigidbody> body;
     uint32_t bodyEpoch = 0;
-    float parameters[6] = {};  // the collider's numbers the shape was built from
+    ChainLevel chain[kChainCacheDepth];
+    WorldShape shape;
+    GameObject* owner = nullptr;
+    Ref<Rigidbody> body;
   };
   // What a pair or ray test reads first, side by side for every proxy: most
   // candidates are turned down on these alone, without reading the proxy.
