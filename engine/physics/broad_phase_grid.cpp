@@ -2,7 +2,6 @@
 #include "engine/physics/broad_phase_grid.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -28,7 +27,7 @@ void BroadPhaseGrid::Rehash(size_t slots) {
   std::vector<Slot> old;
   old.swap(slots_);
   slots_.resize(slots);
-  shift_ = 64 - std::countr_zero(slots);
+  mask_ = slots - 1;
   for (Slot& slot : old) {
     if (slot.key == kNoCell) continue;
     slots_[Find(slot.key)] = std::move(slot);
@@ -36,9 +35,8 @@ void BroadPhaseGrid::Rehash(size_t slots) {
 }
 
 size_t BroadPhaseGrid::Find(uint64_t key) const {
-  const size_t mask = slots_.size() - 1;
   size_t i = Home(key);
-  while (slots_[i].key != key && slots_[i].key != kNoCell) i = (i + 1) & mask;
+  while (slots_[i].key != key && slots_[i].key != kNoCell) i = (i + 1) & mask_;
   return i;
 }
 
@@ -96,8 +94,7 @@ void BroadPhaseGrid::FreeSlot(size_t hole) {
   slots_[hole].proxies = {};
   slots_[hole].key = kNoCell;
   --cellCount_;
-  const size_t mask = slots_.size() - 1;
-  for (size_t j = (hole + 1) & mask; slots_[j].key != kNoCell; j = (j + 1) & mask) {
+  for (size_t j = (hole + 1) & mask_; slots_[j].key != kNoCell; j = (j + 1) & mask_) {
     // A key stays where it is when its home lies after the hole, up to its slot.
     const size_t home = Home(slots_[j].key);
     const bool staysPut = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);

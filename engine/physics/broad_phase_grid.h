@@ -68,7 +68,13 @@ class BroadPhaseGrid {
   // Slots in the table to begin with: kept at most half full, so probes stay short.
   static constexpr size_t kInitialSlots = 1024;
 
-  size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9e3779b97f4a7c15ull) >> shift_); }
+  // Neighbours along z sit side by side and rows of x a fixed stride apart,
+  // so the few cells a proxy covers share lines; a window of play fills the
+  // table without two of its cells wanting one slot.
+  static constexpr size_t kRowStride = 64;
+  size_t Home(uint64_t key) const {
+    return (static_cast<size_t>(static_cast<uint32_t>(key >> 32)) * kRowStride + static_cast<uint32_t>(key)) & mask_;
+  }
   // The slot of cell key, or of the empty slot where it would go.
   size_t Find(uint64_t key) const;
   // The bucket of cell key, made from a spare one when new.
@@ -83,7 +89,7 @@ class BroadPhaseGrid {
   // table in one array holds them, and a bucket left empty waits in spare_
   // with its storage, so steady play allocates nothing here.
   std::vector<Slot> slots_;
-  int shift_ = 64;  // 64 - log2(slots)
+  size_t mask_ = 0;  // slots - 1
   size_t cellCount_ = 0;
   std::vector<std::vector<uint32_t>> spare_;
   std::vector<uint32_t> oversized_;
