@@ -120,7 +120,7 @@ class PhysicsWorld {
   // In the order a moved collider's refresh reads them: the first line
   // holds what decides whether anything is to be done and the numbers the
   // shape is built from, so the collider itself is read only after an edit;
-  // the shape, the cells and the first levels of the chain follow.
+  // the cells and the chain follow, then the shape.
   struct alignas(64) Proxy {
     Collider* collider = nullptr;  // null: free slot
     Transform* transform = nullptr;
@@ -140,10 +140,10 @@ class PhysicsWorld {
     bool inGrid = false;
     float parameters[6] = {};  // the collider's numbers (center, size or radius) as last read
     int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
-    WorldShape shape;
     BroadPhaseGrid::CellRange cells;
     uint32_t bodyEpoch = 0;
     ChainLevel chain[kChainCacheDepth];
+    WorldShape shape;
     GameObject* owner = nullptr;
     Ref<Rigidbody> body;
   };
