@@ -150,7 +150,10 @@ void BM_BodiesComeAndGo(benchmark::State& state) {
     coin->transform().SetPosition({float(n % 40), 0.5f, float((n / 40) % 50)});
     coin->AddComponent<SphereCollider>()->SetRadius(0.3f);
     coin->AddComponent<Rigidbody>()->useGravity = false;
-    for (int k = 0; k < 4; ++k) boxes[static_cast<size_t>(n * 7 + k * 131) % boxes.size()]->SetSize(Vec3(1 + (n % 2) * 0.01f));
+    // Up and down inside the tile's own column: no new contacts, only the edits.
+    for (int k = 0; k < 4; ++k) {
+      boxes[static_cast<size_t>(n * 7 + k * 131) % boxes.size()]->SetCenter({0, (n % 2) * 0.01f, 0});
+    }
     ++n;
     PhysicsWorld::Main().Step();
   }

@@ -69,6 +69,7 @@ PhysicsWorld::PhysicsWorld() {
   exits_.reserve(kEventsReserved);
   enters_.reserve(kEventsReserved);
   receivers_.reserve(kReceiversReserved);
+  endedKeys_.reserve(kEventsReserved);
   arrivedBodies_.reserve(kArrivedBodiesReserved);
 }
 
@@ -556,15 +557,19 @@ void PhysicsWorld::Step(float dt) {
       ++kept;
       continue;
     }
+    endedKeys_.push_back(contact.key);
     if (exit) exits_.push_back({contact.a, contact.b});
   }
   if (kept != contacts_.size()) {
     contacts_.resize(kept);
-    // The keys of what is left, sorted again; a handful of contacts end per step.
-    contactKeys_.clear();
-    for (const Contact& c : contacts_) contactKeys_.push_back(c.key);
-    std::sort(contactKeys_.begin(), contactKeys_.end());
+    // The ended keys leave the sorted list, which stays sorted: a handful of
+    // contacts end per step, while sorting the rest again costs as much as the step.
+    std::sort(endedKeys_.begin(), endedKeys_.end());
+    std::erase_if(contactKeys_, [this](uint64_t key) {
+      return std::binary_search(endedKeys_.begin(), endedKeys_.end(), key);
+    });
   }
+  endedKeys_.clear();
 
   // Contacts that began: only a proxy that moved or changed can start one.
   // In index order, as a walk over every proxy would find them.

@@ -243,6 +243,7 @@ class PhysicsWorld {
   // The keys of contacts_, sorted: a flat list that keeps its storage, so
   // contacts beginning and ending allocate nothing once it has grown.
   std::vector<uint64_t> contactKeys_;
+  std::vector<uint64_t> endedKeys_;  // of the contacts a step found ended
   std::vector<Event> exits_;
   std::vector<Event> enters_;
   std::vector<Ref<Component>> receivers_;
