@@ -238,7 +238,7 @@ void BM_MapUpdateSteady(benchmark::State& state) {
   controller->SetEnabled(false);  // moves come from the benchmark
   CubeController::Inst();
   GameObject* body = GameObject::Create(world.scene, "android", &map->transform());
-  body->AddComponent<BoxCollider>()->isTrigger = true;
+  body->AddComponent<BoxCollider>()->SetIsTrigger(true);
   GameObject::Create(world.scene, "default", &body->transform());
   Cube* leader = body->AddComponent<Cube>();
   leader->Init(map, CubeSpec("android", "box_name", "box_desc", CubeSkill::None));

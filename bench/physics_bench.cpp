@@ -1,7 +1,8 @@
 // Physics costs the game pays every fixed step: trigger detection over a
 // strip of 1,000 static tiles with 100 movers, a step over a few thousand
 // static tiles with the caches emptied between steps (as a rendered frame
-// leaves them), rows of tiles sinking behind the group, and the 16-hit column ray.
+// leaves them), coins coming and going among them, rows of tiles sinking
+// behind the group, and the 16-hit column ray.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 
@@ -32,15 +34,15 @@ struct TileField {
       for (int x = 0; x < 20; ++x) {
         GameObject* tile = GameObject::Create(scene, "tile", &map->transform());
         tile->transform().SetLocalPosition({float(x), 0, float(z)});
-        tile->AddComponent<BoxCollider>()->isTrigger = true;
+        tile->AddComponent<BoxCollider>()->SetIsTrigger(true);
       }
     }
     for (int i = 0; i < moverCount; ++i) {
       GameObject* mover = GameObject::Create(scene, "mover");
       mover->transform().SetPosition({random.Range(0.0f, 19.0f), 0.6f, random.Range(0.0f, 49.0f)});
       auto* box = mover->AddComponent<BoxCollider>();
-      box->size = Vec3(0.8f);
-      box->isTrigger = i % 2 == 0;
+      box->SetSize(Vec3(0.8f));
+      box->SetIsTrigger(i % 2 == 0);
       movers.push_back(mover);
       velocities.push_back({random.Range(-0.05f, 0.05f), 0, random.Range(-0.1f, 0.1f)});
     }
@@ -91,13 +93,13 @@ void BM_StaticStep(benchmark::State& state) {
   for (int i = 0; i < tiles; ++i) {
     GameObject* tile = GameObject::Create(scene, "tile", &map->transform());
     tile->transform().SetLocalPosition({float(i % 40), 0, float(i / 40)});
-    tile->AddComponent<BoxCollider>()->isTrigger = true;
+    tile->AddComponent<BoxCollider>()->SetIsTrigger(true);
   }
   std::vector<GameObject*> movers;
   for (int i = 0; i < 20; ++i) {
     GameObject* mover = GameObject::Create(scene, "mover");
     mover->transform().SetPosition({float(i * 2), 0.6f, 5});
-    mover->AddComponent<BoxCollider>()->size = Vec3(0.8f);
+    mover->AddComponent<BoxCollider>()->SetSize(Vec3(0.8f));
     movers.push_back(mover);
   }
   PhysicsWorld::Main().Step();
@@ -118,6 +120,49 @@ void BM_StaticStep(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticStep)->Args({3000, 1})->Args({3000, 0})->Unit(benchmark::kMicrosecond);
 
+// Coins come and go: each step a launched coin (a body with a sphere) joins
+// `range(0)` static tiles and the one before it leaves; a few tiles are edited
+// through their setters. Arg 1 empties the caches between steps. The world
+// should read the coins and the edited tiles, not every tile.
+void BM_BodiesComeAndGo(benchmark::State& state) {
+  Scene scene;
+  PhysicsWorld::Main().Reset();
+  const int tiles = static_cast<int>(state.range(0));
+  GameObject* map = GameObject::Create(scene, "map");
+  std::vector<BoxCollider*> boxes;
+  for (int i = 0; i < tiles; ++i) {
+    GameObject* tile = GameObject::Create(scene, "tile", &map->transform());
+    tile->transform().SetLocalPosition({float(i % 40), 0, float(i / 40)});
+    auto* box = tile->AddComponent<BoxCollider>();
+    box->SetIsTrigger(true);
+    boxes.push_back(box);
+  }
+  PhysicsWorld::Main().Step();
+  const bool cold = state.range(1) != 0;
+  std::vector<char> other(cold ? kEvictBytes : 0);
+  GameObject* coin = nullptr;
+  int n = 0;
+  for (auto _ : state) {
+    if (cold) EvictCaches(state, other);
+    if (coin) Destroy(coin);
+    scene.EndFrame();
+    coin = GameObject::Create(scene, "coin");
+    coin->transform().SetPosition({float(n % 40), 0.5f, float((n / 40) % 50)});
+    coin->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    coin->AddComponent<Rigidbody>()->useGravity = false;
+    // Up and down inside the tile's own column: no new contacts, only the edits.
+    for (int k = 0; k < 4; ++k) {
+      boxes[static_cast<size_t>(n * 7 + k * 131) % boxes.size()]->SetCenter({0, (n % 2) * 0.01f, 0});
+    }
+    ++n;
+    PhysicsWorld::Main().Step();
+  }
+  state.counters["proxies"] = static_cast<double>(PhysicsWorld::Main().colliderCount());
+  scene.Clear();
+  PhysicsWorld::Main().Step();
+}
+BENCHMARK(BM_BodiesComeAndGo)->Args({3000, 1})->Args({3000, 0})->Unit(benchmark::kMicrosecond);
+
 // A window of play: `range(0)` static trigger tiles, with the rows left
 // behind (100 tiles) sinking a little every step, as the group leaves them.
 // Arg 1 empties the caches between steps, as a rendered frame does.
@@ -130,7 +175,7 @@ void BM_SinkingRows(benchmark::State& state) {
   for (int i = 0; i < tiles; ++i) {
     GameObject* tile = GameObject::Create(scene, "tile", &map->transform());
     tile->transform().SetLocalPosition({float(i % 20), 0, float(i / 20)});
-    tile->AddComponent<BoxCollider>()->isTrigger = true;
+    tile->AddComponent<BoxCollider>()->SetIsTrigger(true);
     // The first five rows sink; a cube-sized item stands on every other one.
     if (i < 100) {
       sinking.push_back(tile);
@@ -138,8 +183,8 @@ void BM_SinkingRows(benchmark::State& state) {
         GameObject* item = GameObject::Create(scene, "item", &tile->transform());
         item->transform().SetLocalPosition({0, 0.6f, 0});
         auto* box = item->AddComponent<BoxCollider>();
-        box->size = Vec3(0.8f);
-        box->isTrigger = true;
+        box->SetSize(Vec3(0.8f));
+        box->SetIsTrigger(true);
       }
     }
   }
@@ -171,7 +216,7 @@ void BM_ColumnRay(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) {
     GameObject* slab = GameObject::Create(field.scene, "slab", &column->transform());
     slab->transform().SetLocalPosition({5, -4.6f + i * 0.45f, 10});
-    slab->AddComponent<BoxCollider>()->size = Vec3(0.9f, 0.3f, 0.9f);
+    slab->AddComponent<BoxCollider>()->SetSize(Vec3(0.9f, 0.3f, 0.9f));
   }
   PhysicsWorld::Main().Step();
   PhysicsWorld::Main().SetAutoSyncTransforms(state.range(0) != 0);

@@ -18,12 +18,26 @@ void EraseOne(std::vector<uint32_t>& list, uint32_t value) {
 
 BroadPhaseGrid::BroadPhaseGrid(float cellSize)
     : cellSize_(cellSize > 0 ? cellSize : kDefaultCellSize), inverseCellSize_(1.0f / cellSize_) {
-  cells_.reserve(kSpareBuckets);
+  Rehash(kInitialSlots);
   spare_.resize(kSpareBuckets);
   for (std::vector<uint32_t>& bucket : spare_) bucket.reserve(kBucketCapacity);
-  // The table's nodes for as many cells, made once: the pool keeps them for reuse.
-  for (size_t i = 0; i < kSpareBuckets; ++i) Bucket(Key(static_cast<int>(i), 0));
-  Clear();
+}
+
+void BroadPhaseGrid::Rehash(size_t slots) {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.resize(slots);
+  mask_ = slots - 1;
+  for (Slot& slot : old) {
+    if (slot.key == kNoCell) continue;
+    slots_[Find(slot.key)] = std::move(slot);
+  }
+}
+
+size_t BroadPhaseGrid::Find(uint64_t key) const {
+  size_t i = Home(key);
+  while (slots_[i].key != key && slots_[i].key != kNoCell) i = (i + 1) & mask_;
+  return i;
 }
 
 int BroadPhaseGrid::CellCoordinate(float worldValue) const {
@@ -56,16 +70,40 @@ void BroadPhaseGrid::Insert(uint32_t proxy, const CellRange& r) {
 }
 
 std::vector<uint32_t>& BroadPhaseGrid::Bucket(uint64_t key) {
-  auto it = cells_.find(key);
-  if (it != cells_.end()) return it->second;
-  std::vector<uint32_t> bucket;
+  size_t i = Find(key);
+  if (slots_[i].key == key) return slots_[i].proxies;
+  if ((cellCount_ + 1) * 2 > slots_.size()) {
+    Rehash(slots_.size() * 2);
+    i = Find(key);
+  }
+  Slot& slot = slots_[i];
+  slot.key = key;
   if (!spare_.empty()) {
-    bucket.swap(spare_.back());
+    slot.proxies.swap(spare_.back());
     spare_.pop_back();
   } else {
-    bucket.reserve(kBucketCapacity);
+    slot.proxies.reserve(kBucketCapacity);
   }
-  return cells_.emplace(key, std::move(bucket)).first->second;
+  ++cellCount_;
+  return slot.proxies;
+}
+
+void BroadPhaseGrid::FreeSlot(size_t hole) {
+  // Its storage waits for the next new cell.
+  spare_.push_back(std::move(slots_[hole].proxies));
+  slots_[hole].proxies = {};
+  slots_[hole].key = kNoCell;
+  --cellCount_;
+  for (size_t j = (hole + 1) & mask_; slots_[j].key != kNoCell; j = (j + 1) & mask_) {
+    // A key stays where it is when its home lies after the hole, up to its slot.
+    const size_t home = Home(slots_[j].key);
+    const bool staysPut = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (staysPut) continue;
+    slots_[hole].key = slots_[j].key;
+    slots_[hole].proxies.swap(slots_[j].proxies);
+    slots_[j].key = kNoCell;
+    hole = j;
+  }
 }
 
 void BroadPhaseGrid::Remove(uint32_t proxy, const CellRange& r) {
@@ -75,30 +113,31 @@ void BroadPhaseGrid::Remove(uint32_t proxy, const CellRange& r) {
   }
   for (int x = r.x0; x <= r.x1; ++x) {
     for (int z = r.z0; z <= r.z1; ++z) {
-      auto it = cells_.find(Key(x, z));
-      assert(it != cells_.end());
-      if (it == cells_.end()) continue;
-      EraseOne(it->second, proxy);
-      if (!it->second.empty()) continue;
-      // An empty cell goes now and keeps its storage for the next new one.
-      spare_.push_back(std::move(it->second));
-      cells_.erase(it);
+      const size_t i = Find(Key(x, z));
+      assert(slots_[i].key == Key(x, z));
+      if (slots_[i].key == kNoCell) continue;
+      EraseOne(slots_[i].proxies, proxy);
+      // An empty cell goes now.
+      if (slots_[i].proxies.empty()) FreeSlot(i);
     }
   }
 }
 
 const std::vector<uint32_t>* BroadPhaseGrid::Cell(int x, int z) const {
-  auto it = cells_.find(Key(x, z));
-  return it == cells_.end() || it->second.empty() ? nullptr : &it->second;
+  const Slot& slot = slots_[Find(Key(x, z))];
+  return slot.key == kNoCell || slot.proxies.empty() ? nullptr : &slot.proxies;
 }
 
 void BroadPhaseGrid::Clear() {
   // The buckets' storage is kept for the cells of the next scene.
-  for (auto& [key, bucket] : cells_) {
-    bucket.clear();
-    spare_.push_back(std::move(bucket));
+  for (Slot& slot : slots_) {
+    if (slot.key == kNoCell) continue;
+    slot.proxies.clear();
+    spare_.push_back(std::move(slot.proxies));
+    slot.proxies = {};
+    slot.key = kNoCell;
   }
-  cells_.clear();
+  cellCount_ = 0;
   oversized_.clear();
 }
 

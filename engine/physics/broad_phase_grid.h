@@ -6,8 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory_resource>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/collision_shapes.h"
@@ -43,13 +41,21 @@ class BroadPhaseGrid {
   const std::vector<uint32_t>& oversized() const { return oversized_; }
 
   // Cells holding at least one proxy: a cell left empty goes at once.
-  size_t cellCount() const { return cells_.size(); }
+  size_t cellCount() const { return cellCount_; }
   void Clear();
 
  private:
   static uint64_t Key(int x, int z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
   }
+  // Coordinates are clamped well inside +-2^31, so no cell has this key.
+  static constexpr uint64_t kNoCell = 0x7fffffff7fffffffull;
+  // A cell of the table: its key and its bucket side by side, so a look-up
+  // reads one line before the proxies themselves.
+  struct Slot {
+    uint64_t key = kNoCell;
+    std::vector<uint32_t> proxies;
+  };
   // A new bucket starts with room for this many proxies, so a cell rarely
   // grows: a 2x2 cell of the map holds four ground tiles, their items and the
   // cubes and creatures passing over them, and a crowded one (sinking tiles
@@ -59,17 +65,32 @@ class BroadPhaseGrid {
   // sinking behind it cover, so the first stretch of play finds them waiting.
   static constexpr size_t kSpareBuckets = 320;
 
+  // Slots in the table to begin with: kept at most half full, so probes stay short.
+  static constexpr size_t kInitialSlots = 1024;
+
+  // Neighbours along z sit side by side and rows of x a fixed stride apart,
+  // so the few cells a proxy covers share lines; a window of play fills the
+  // table without two of its cells wanting one slot.
+  static constexpr size_t kRowStride = 64;
+  size_t Home(uint64_t key) const {
+    return (static_cast<size_t>(static_cast<uint32_t>(key >> 32)) * kRowStride + static_cast<uint32_t>(key)) & mask_;
+  }
+  // The slot of cell key, or of the empty slot where it would go.
+  size_t Find(uint64_t key) const;
   // The bucket of cell key, made from a spare one when new.
   std::vector<uint32_t>& Bucket(uint64_t key);
+  // Empties a slot, moving the ones after it back so every key stays reachable from its home.
+  void FreeSlot(size_t slot);
+  void Rehash(size_t slots);
 
   float cellSize_;
   float inverseCellSize_;
-  // The map scrolls, so cells come and go all the time: their table nodes come
-  // from a pool of their own, and a bucket left empty waits in spare_ with its
-  // storage, so steady play allocates nothing here. Declared before the table
-  // so it outlives it.
-  std::pmr::unsynchronized_pool_resource cellMemory_;
-  std::pmr::unordered_map<uint64_t, std::vector<uint32_t>> cells_{&cellMemory_};
+  // The map scrolls, so cells come and go all the time: an open-addressed
+  // table in one array holds them, and a bucket left empty waits in spare_
+  // with its storage, so steady play allocates nothing here.
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;  // slots - 1
+  size_t cellCount_ = 0;
   std::vector<std::vector<uint32_t>> spare_;
   std::vector<uint32_t> oversized_;
 };

@@ -22,12 +22,36 @@ void Collider::OnDisable() {
   if (proxy_ >= 0) PhysicsWorld::Main().RemoveCollider(this);
 }
 
+void Collider::NoteEdit() {
+  if (proxy_ >= 0) PhysicsWorld::Main().NoteEdit(static_cast<uint32_t>(proxy_));
+}
+
+void Collider::SetIsTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  NoteEdit();
+}
+
+void Collider::SetCenter(const Vec3& center) {
+  center_ = center;
+  NoteEdit();
+}
+
+void BoxCollider::SetSize(const Vec3& size) {
+  size_ = size;
+  NoteEdit();
+}
+
+void SphereCollider::SetRadius(float radius) {
+  radius_ = radius;
+  NoteEdit();
+}
+
 WorldShape BoxCollider::ComputeWorldShape() const {
-  return WorldShape::Box(transform().localToWorldMatrix(), center, size);
+  return WorldShape::Box(transform().localToWorldMatrix(), center(), size_);
 }
 
 WorldShape SphereCollider::ComputeWorldShape() const {
-  return WorldShape::Sphere(transform().localToWorldMatrix(), center, radius);
+  return WorldShape::Sphere(transform().localToWorldMatrix(), center(), radius_);
 }
 
 }  // namespace engine

@@ -20,6 +20,8 @@ constexpr uint32_t kBoundsRebuildIntervalSteps = 500;
 constexpr size_t kContactsReserved = 512;
 constexpr size_t kEventsReserved = 128;
 constexpr size_t kReceiversReserved = 32;  // components of one object and its body's object
+// Coins come a few at a time; more in one step only grow the list once.
+constexpr size_t kArrivedBodiesReserved = 32;
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::kCount; }
 
@@ -49,13 +51,13 @@ PhysicsWorld& PhysicsWorld::Main() {
 
 void PhysicsWorld::ReserveColliders(size_t colliders) {
   proxies_.reserve(colliders);
-  edits_.reserve(colliders);
   broad_.reserve(colliders);
   broadOwners_.reserve(colliders);
   freeProxies_.reserve(colliders);
   changedList_.reserve(proxies_.capacity());
   flagsDue_.reserve(proxies_.capacity());
   bodyProxies_.reserve(proxies_.capacity());
+  editedList_.reserve(proxies_.capacity());
 }
 
 PhysicsWorld::PhysicsWorld() {
@@ -67,6 +69,8 @@ PhysicsWorld::PhysicsWorld() {
   exits_.reserve(kEventsReserved);
   enters_.reserve(kEventsReserved);
   receivers_.reserve(kReceiversReserved);
+  endedKeys_.reserve(kEventsReserved);
+  arrivedBodies_.reserve(kArrivedBodiesReserved);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -86,13 +90,11 @@ void PhysicsWorld::AddCollider(Collider* collider) {
     index = freeProxies_.back();
     freeProxies_.pop_back();
     proxies_[index] = Proxy{};
-    edits_[index] = Edits{};
     broad_[index] = Broad{};
     broadOwners_[index] = BroadOwner{};
   } else {
     index = static_cast<uint32_t>(proxies_.size());
     proxies_.emplace_back();
-    edits_.emplace_back();
     broad_.emplace_back();
     broadOwners_.emplace_back();
     // The lists of proxies hold each at most once: room for all of them,
@@ -101,15 +103,16 @@ void PhysicsWorld::AddCollider(Collider* collider) {
       changedList_.reserve(proxies_.capacity());
       flagsDue_.reserve(proxies_.capacity());
       bodyProxies_.reserve(proxies_.capacity());
+      editedList_.reserve(proxies_.capacity());
     }
   }
   Proxy& p = proxies_[index];
   Transform& t = collider->transform();
   p.collider = collider;
+  p.kind = collider->kind_;
   p.owner = collider->gameObject();
   p.transform = &t;
   p.changed = false;
-  edits_[index].collider = collider;
   broadOwners_[index].owner = p.owner;
   collider->proxy_ = static_cast<int>(index);
   ++colliderCount_;
@@ -146,7 +149,6 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
   // Left in the other short lists: a free slot there is skipped, and one
   // taken again is only looked at once more.
   p = Proxy{};
-  edits_[index] = Edits{};
   broad_[index] = Broad{};
   broadOwners_[index] = BroadOwner{};
   p.collider = nullptr;
@@ -161,8 +163,27 @@ void PhysicsWorld::AddBody(Rigidbody* body) {
   body->slot_ = static_cast<int>(bodies_.size());
   bodies_.push_back(body);
   ++bodyEpoch_;
+  arrivedBodies_.emplace_back(body);
 }
 
+void PhysicsWorld::NoteEdit(uint32_t index) {
+  Proxy& p = proxies_[index];
+  p.edited = true;
+  if (p.listedEdit) return;
+  p.listedEdit = true;
+  editedList_.push_back(index);
+}
+
+void PhysicsWorld::QueueFlagsUnder(const Transform& top) {
+  for (int32_t i = top.watchHead(); i >= 0; i = proxies_[i].nextOnTransform) QueueFlags(static_cast<uint32_t>(i));
+  const int children = top.childCount();
+  for (int c = 0; c < children; ++c) {
+    if (const Transform* child = top.GetChild(c)) QueueFlagsUnder(*child);
+  }
+}
+
+// A body that goes needs no walk: every proxy it carried is on bodyProxies_,
+// whose flags (and bodies, as the epoch moved) every step reads again.
 void PhysicsWorld::RemoveBody(Rigidbody* body) {
   const int slot = body->slot_;
   assert(slot >= 0 && static_cast<size_t>(slot) < bodies_.size() && bodies_[slot] == body);
@@ -217,22 +238,27 @@ bool PhysicsWorld::InContact(const Collider& a, const Collider& b) const {
 
 bool PhysicsWorld::RefreshShape(Proxy& p) {
   ++shapeChecks_;
-  Collider* c = p.collider;
-  const Transform* t = p.transform;
-  float parameters[6];
-  c->ShapeParameters(parameters);
-  float* const cachedParameters = edits_[static_cast<size_t>(c->proxy_)].parameters;
+  Transform* t = p.transform;
+  // Only a setter changes the collider's numbers, so an unedited collider
+  // need not be read: they are the ones kept here.
+  bool parametersSame = true;
+  if (p.edited) {
+    float parameters[6];
+    p.collider->ShapeParameters(parameters);
+    if (!SameParameters(parameters, p.parameters)) {
+      parametersSame = false;
+      std::copy(parameters, parameters + 6, p.parameters);
+    }
+    p.edited = false;
+  }
   // Nothing above it changed since the shape was built: the transforms
   // themselves need not be read (in a window they are out of the caches).
-  if (p.shapeValid && p.chainDepth >= 0 && p.worldStamp == t->worldStamp() &&
-      SameParameters(parameters, cachedParameters)) {
-    return false;
-  }
+  if (p.shapeValid && p.chainDepth >= 0 && p.worldStamp == t->worldStamp() && parametersSame) return false;
 
   // Unchanged local values all the way up the chain mean an unchanged world
   // shape; comparing them is far cheaper than rebuilding the matrix. The
   // transforms themselves being the same means the same parents (and body).
-  bool valuesSame = p.shapeValid && p.chainDepth >= 0 && SameParameters(parameters, cachedParameters);
+  bool valuesSame = p.shapeValid && p.chainDepth >= 0 && parametersSame;
   bool structureSame = p.chainDepth != kChainNotCached;
   int depth = 0;
   const Transform* level = t;
@@ -260,16 +286,20 @@ bool PhysicsWorld::RefreshShape(Proxy& p) {
     p.chain[depth] = {level, level->localPosition(), level->localRotation(), level->localScale()};
   }
   p.chainDepth = level ? kChainTooDeep : depth;  // too deep: recompute every time
-  std::copy(parameters, parameters + 6, cachedParameters);
   // A new parent may bring another rigid body.
   if (!structureSame) p.bodyEpoch = 0;
 
-  p.shape = c->ComputeWorldShape();
+  // As the collider's ComputeWorldShape does, from the numbers kept here.
+  const Vec3 center(p.parameters[0], p.parameters[1], p.parameters[2]);
+  p.shape = p.kind == WorldShape::Kind::Box
+                ? WorldShape::Box(t->localToWorldMatrix(), center,
+                                  Vec3(p.parameters[3], p.parameters[4], p.parameters[5]))
+                : WorldShape::Sphere(t->localToWorldMatrix(), center, p.parameters[3]);
   p.shapeValid = true;
   // The shape was built from the current matrix, so any later change shows in the stamp.
   p.worldStamp = t->worldStamp();
   const BroadPhaseGrid::CellRange range = grid_.RangeOf(p.shape.bounds);
-  const uint32_t index = static_cast<uint32_t>(c->proxy_);
+  const uint32_t index = static_cast<uint32_t>(&p - proxies_.data());
   if (!p.inGrid) {
     grid_.Insert(index, range);
   } else if (!(range == p.cells)) {
@@ -298,17 +328,17 @@ void PhysicsWorld::RefreshFlags(Proxy& p) {
   Rigidbody* body = BodyOf(p);
   const bool participates = go && !go->destroyRequested() && c->isActiveAndEnabled() &&
                             (!body || body->detectCollisions);
+  const bool trigger = c->isTrigger();
   const int layer = go ? go->layer() : 0;
   const uint32_t index = static_cast<uint32_t>(c->proxy_);
   Broad& broad = broad_[index];
   BroadOwner& owner = broadOwners_[index];
-  if (participates != broad.participates || layer != owner.layer || c->isTrigger != broad.trigger) MarkChanged(index);
+  if (participates != broad.participates || layer != owner.layer || trigger != broad.trigger) MarkChanged(index);
   broad.participates = participates;
   broad.layer = static_cast<uint8_t>(layer & 31);
   owner.layer = layer;
-  broad.trigger = c->isTrigger;
+  broad.trigger = trigger;
   owner.stepBody = body;
-  edits_[index].trigger = c->isTrigger;
   if (body && !p.listedBody) {
     p.listedBody = true;
     bodyProxies_.push_back(index);
@@ -416,49 +446,34 @@ void PhysicsWorld::Sync(bool step) {
     deepProxies_.resize(kept);
   }
   if (step) {
-    // A collider's numbers are plain fields: compare them for every proxy,
-    // from the side-by-side copies, asking for each collider a few ahead.
-    constexpr size_t kAhead = 8;
-    const size_t count = edits_.size();
-    for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) {
-        // The fields read below, wherever the object starts in its line.
-        if (const Collider* next = edits_[i + kAhead].collider) {
-          const char* fields = reinterpret_cast<const char*>(&next->isTrigger);
-          __builtin_prefetch(fields);
-          __builtin_prefetch(fields + 32);
-        }
-      }
-      const Edits& e = edits_[i];
-      if (!e.collider) continue;
+    // Only the colliders whose setters ran; an edit undone before the step is no change.
+    for (uint32_t index : editedList_) {
+      Proxy& p = proxies_[index];
+      p.listedEdit = false;
+      if (!p.collider) continue;
       float parameters[6];
-      e.collider->ShapeParameters(parameters);
-      const uint32_t index = static_cast<uint32_t>(i);
-      if (!SameParameters(parameters, e.parameters)) QueueRefresh(index);
-      if (e.collider->isTrigger != e.trigger) QueueFlags(index);
+      p.collider->ShapeParameters(parameters);
+      if (!SameParameters(parameters, p.parameters)) QueueRefresh(index);
+      if (p.collider->isTrigger() != broad_[index].trigger) QueueFlags(index);
     }
+    editedList_.clear();
+    // A body that came may carry the colliders on its object and below.
+    for (const Ref<Rigidbody>& arrived : arrivedBodies_) {
+      if (const Rigidbody* body = arrived.Get(); body && body->gameObject()) QueueFlagsUnder(body->transform());
+    }
+    arrivedBodies_.clear();
   }
   RefreshQueued();
   if (boundsRebuildDue_) RebuildBounds();
   syncedChangeCount_ = Transform::changeCount();
   if (!step) return;
 
-  if (flagsEpoch_ != bodyEpoch_) {
-    // A body came or went: any proxy may have another one now.
-    for (Proxy& p : proxies_) {
-      p.flagsDue = false;
-      if (p.collider) RefreshFlags(p);
-    }
-    flagsDue_.clear();
-    flagsEpoch_ = bodyEpoch_;
-  } else {
-    for (uint32_t index : flagsDue_) {
-      Proxy& p = proxies_[index];
-      p.flagsDue = false;
-      if (p.collider) RefreshFlags(p);
-    }
-    flagsDue_.clear();
+  for (uint32_t index : flagsDue_) {
+    Proxy& p = proxies_[index];
+    p.flagsDue = false;
+    if (p.collider) RefreshFlags(p);
   }
+  flagsDue_.clear();
   // Whether a body detects collisions is a plain field, so those few are read every step.
   size_t kept = 0;
   for (uint32_t index : bodyProxies_) {
@@ -542,15 +557,19 @@ void PhysicsWorld::Step(float dt) {
       ++kept;
       continue;
     }
+    endedKeys_.push_back(contact.key);
     if (exit) exits_.push_back({contact.a, contact.b});
   }
   if (kept != contacts_.size()) {
     contacts_.resize(kept);
-    // The keys of what is left, sorted again; a handful of contacts end per step.
-    contactKeys_.clear();
-    for (const Contact& c : contacts_) contactKeys_.push_back(c.key);
-    std::sort(contactKeys_.begin(), contactKeys_.end());
+    // The ended keys leave the sorted list, which stays sorted: a handful of
+    // contacts end per step, while sorting the rest again costs as much as the step.
+    std::sort(endedKeys_.begin(), endedKeys_.end());
+    std::erase_if(contactKeys_, [this](uint64_t key) {
+      return std::binary_search(endedKeys_.begin(), endedKeys_.end(), key);
+    });
   }
+  endedKeys_.clear();
 
   // Contacts that began: only a proxy that moved or changed can start one.
   // In index order, as a walk over every proxy would find them.
@@ -670,7 +689,7 @@ bool PhysicsWorld::ProxyPassesQuery(Proxy& p, uint32_t layerMask, QueryTriggers 
   if (!p.collider || !p.shapeValid) return false;
   const Collider& c = *p.collider;
   if ((Layers::Mask(p.owner->layer()) & layerMask) == 0) return false;
-  if (c.isTrigger && triggers == QueryTriggers::Ignore) return false;
+  if (c.isTrigger() && triggers == QueryTriggers::Ignore) return false;
   if (p.owner->destroyRequested() || !c.isActiveAndEnabled()) return false;
   const Rigidbody* body = BodyOf(p);
   return !body || body->detectCollisions;

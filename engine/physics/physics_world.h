@@ -81,7 +81,7 @@ class PhysicsWorld {
 
   // Queries first bring the colliders whose transforms changed up to date, so
   // they see what moved since the last step. Edits of a collider's own fields
-  // (center, size, radius, isTrigger) are read by the next step. With auto-sync
+  // (center, size, radius, isTrigger, made through its setters) are taken by the next step. With auto-sync
   // off, queries see the world as of the last step or the last SyncTransforms().
   void SetAutoSyncTransforms(bool on) { autoSyncTransforms_ = on; }
   bool autoSyncTransforms() const { return autoSyncTransforms_; }
@@ -117,12 +117,18 @@ class PhysicsWorld {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
   };
-  struct Proxy {
+  // In the order a moved collider's refresh reads them: the first line
+  // holds what decides whether anything is to be done and the numbers the
+  // shape is built from, so the collider itself is read only after an edit;
+  // the cells and the chain follow, then the shape.
+  struct alignas(64) Proxy {
     Collider* collider = nullptr;  // null: free slot
     Transform* transform = nullptr;
     int chainDepth = kChainNotCached;  // levels cached, or kChainTooDeep
     uint32_t worldStamp = 0;           // the transform's, when the shape was last found current
+    WorldShape::Kind kind = WorldShape::Kind::Box;
     bool shapeValid = false;
+    bool edited = true;   // the collider's numbers may differ from `parameters`
     bool changed = true;  // moved, edited or (re)joined since the last step
     // Which of the world's short lists hold this proxy.
     bool listedChanged = false;
@@ -130,14 +136,16 @@ class PhysicsWorld {
     bool flagsDue = false;
     bool listedBody = false;
     bool listedDeep = false;
-    int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
-    ChainLevel chain[kChainCacheDepth];
-    GameObject* owner = nullptr;
+    bool listedEdit = false;
     bool inGrid = false;
+    float parameters[6] = {};  // the collider's numbers (center, size or radius) as last read
+    int32_t nextOnTransform = -1;  // the next proxy placed by the same transform
     BroadPhaseGrid::CellRange cells;
-    WorldShape shape;
-    Ref<Rigidbody> body;
     uint32_t bodyEpoch = 0;
+    ChainLevel chain[kChainCacheDepth];
+    WorldShape shape;
+    GameObject* owner = nullptr;
+    Ref<Rigidbody> body;
   };
   // What a pair or ray test reads first, side by side for every proxy: most
   // candidates are turned down on these alone, without reading the proxy.
@@ -157,13 +165,6 @@ class PhysicsWorld {
     Rigidbody* stepBody = nullptr;
     int layer = 0;  // as the object has it; Broad keeps the bits a pair test reads
   };
-  // What every step reads of every proxy, side by side: the collider's own
-  // numbers, which are plain fields and so cannot report their edits.
-  struct Edits {
-    Collider* collider = nullptr;
-    float parameters[6] = {};
-    bool trigger = false;
-  };
   struct Contact {
     Ref<Collider> a;
     Ref<Collider> b;
@@ -178,6 +179,11 @@ class PhysicsWorld {
   void RemoveCollider(Collider* collider);
   void AddBody(Rigidbody* body);
   void RemoveBody(Rigidbody* body);
+  // A collider's setter changed one of its numbers.
+  void NoteEdit(uint32_t index);
+  // The proxies a body that came since the last step may carry: those on its
+  // object and below, as a collider's body is the nearest one up its parents.
+  void QueueFlagsUnder(const Transform& top);
 
   // Brings a proxy's shape and grid cells up to date; true when it moved.
   bool RefreshShape(Proxy& proxy);
@@ -209,7 +215,6 @@ class PhysicsWorld {
   bool matrixChanged_ = false;
 
   std::vector<Proxy> proxies_;
-  std::vector<Edits> edits_;  // by proxy index
   std::vector<Broad> broad_;  // by proxy index
   std::vector<BroadOwner> broadOwners_;  // by proxy index
   // Short lists of proxy indices, so a step touches only what changed.
@@ -220,8 +225,9 @@ class PhysicsWorld {
   std::vector<uint32_t> changedList_;    // proxies with `changed` set
   std::vector<uint32_t> bodyProxies_;    // proxies on a rigid body: its detectCollisions is a plain field
   std::vector<uint32_t> deepProxies_;    // chains too deep to cache: looked at on every sync
+  std::vector<uint32_t> editedList_;     // proxies whose collider's setters ran since the last step
+  std::vector<Ref<Rigidbody>> arrivedBodies_;  // bodies that came since the last step
   uint64_t shapeChecks_ = 0;
-  uint32_t flagsEpoch_ = 0;              // bodyEpoch_ when every proxy's flags were last read
   std::vector<uint32_t> freeProxies_;
   size_t colliderCount_ = 0;
   BroadPhaseGrid grid_;
@@ -237,6 +243,7 @@ class PhysicsWorld {
   // The keys of contacts_, sorted: a flat list that keeps its storage, so
   // contacts beginning and ending allocate nothing once it has grown.
   std::vector<uint64_t> contactKeys_;
+  std::vector<uint64_t> endedKeys_;  // of the contacts a step found ended
   std::vector<Event> exits_;
   std::vector<Event> enters_;
   std::vector<Ref<Component>> receivers_;

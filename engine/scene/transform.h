@@ -135,15 +135,17 @@ class Transform {
   static inline uint64_t changeCount_ = 0;
   static std::vector<Transform*>& Noted();
   static ObjectList& Siblings(GameObject* object);
+  // What a watcher's refresh reads first (the stamp, the marks, the local
+  // values) sits ahead of the matrix, so a moved transform costs it fewer lines.
   GameObject* owner_;
   uint32_t worldStamp_ = 0;
+  int32_t watchHead_ = -1;
+  mutable bool worldDirty_ = true;
+  uint8_t watchNotes_ = 0;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   mutable Mat4 world_{1.0f};
-  mutable bool worldDirty_ = true;
-  uint8_t watchNotes_ = 0;
-  int32_t watchHead_ = -1;
 };
 
 }  // namespace engine

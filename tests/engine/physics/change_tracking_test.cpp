@@ -56,7 +56,7 @@ TEST_F(ChangeTrackingTest, EveryKindOfChangeIsSeenByTheNextStepAndQuery) {
          t->transform().SetParent(&h->transform(), false);
        }, true, false},
       {"the target's box grows to reach the probe", [](GameObject*, GameObject* t, GameObject*) {
-         t->GetComponent<BoxCollider>()->size = Vec3(10, 1, 1);
+         t->GetComponent<BoxCollider>()->SetSize(Vec3(10, 1, 1));
        }, true, true},
       {"the probe is deactivated, then the target moves onto it", [](GameObject* p, GameObject* t, GameObject*) {
          p->SetActive(false);
@@ -143,10 +143,135 @@ TEST_F(ChangeTrackingTest, OnlyWhatChangedIsLookedAt) {
 
   before = world().shapeChecks();
   parent->transform().SetPosition({0, 0, 1});
-  mover->GetComponent<BoxCollider>()->size = Vec3(2);
+  mover->GetComponent<BoxCollider>()->SetSize(Vec3(2));
   StepFrame();
   EXPECT_EQ(world().shapeChecks() - before, 2u) << "a parent moved and a box grew";
   EXPECT_TRUE(RayFinds(mover, 1.9f));
+}
+
+TEST_F(ChangeTrackingTest, AnEditThroughASetterIsSeenByTheVeryNextStep) {
+  struct Case {
+    const char* what;
+    // The target sits at x=1.5 beside the probe at 0 (both 1-unit triggers),
+    // apart; each edit brings them together unless said otherwise.
+    std::function<void(GameObject* target)> edit;
+    bool touching;
+  };
+  const std::vector<Case> cases = {
+      {"its box grows", [](GameObject* t) { t->GetComponent<BoxCollider>()->SetSize(Vec3(2.5f, 1, 1)); }, true},
+      {"its center moves", [](GameObject* t) { t->GetComponent<BoxCollider>()->SetCenter({-1, 0, 0}); }, true},
+      {"it stops being a trigger, the probe still is one",
+       [](GameObject* t) {
+         t->GetComponent<BoxCollider>()->SetIsTrigger(false);
+         t->GetComponent<BoxCollider>()->SetSize(Vec3(2.5f, 1, 1));
+       },
+       true},
+      {"it grows, then shrinks back before the step",
+       [](GameObject* t) {
+         t->GetComponent<BoxCollider>()->SetSize(Vec3(2.5f, 1, 1));
+         t->GetComponent<BoxCollider>()->SetSize(Vec3(1));
+       },
+       false},
+      {"it grows while disabled, then comes back",
+       [](GameObject* t) {
+         t->GetComponent<BoxCollider>()->SetEnabled(false);
+         t->GetComponent<BoxCollider>()->SetSize(Vec3(2.5f, 1, 1));
+         t->GetComponent<BoxCollider>()->SetEnabled(true);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    GameObject* probe = Box("probe", {0, 0, 0});
+    GameObject* target = Box("target", {1.5f, 0, 0});
+    Crowd(100);
+    StepFrame();
+    StepFrame();
+    ASSERT_FALSE(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>())) << c.what;
+    c.edit(target);
+    world().Step();
+    EXPECT_EQ(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>()), c.touching)
+        << c.what;
+    scene.EndFrame();
+    scene.Clear();
+    StepFrame();
+  }
+
+  // Two solids never touch: the probe giving up its trigger ends the contact.
+  GameObject* probe = Box("probe", {0, 0, 0});
+  Box("target", {0.5f, 0, 0}, false);
+  Record(probe);
+  StepFrame();
+  ASSERT_THAT(log, UnorderedElementsAreArray(Log{"probe+target"}));
+  log.clear();
+  probe->GetComponent<Collider>()->SetIsTrigger(false);
+  StepFrame();
+  EXPECT_THAT(log, UnorderedElementsAreArray(Log{"probe-target"}));
+  log.clear();
+  probe->GetComponent<Collider>()->SetIsTrigger(true);
+  StepFrame();
+  EXPECT_THAT(log, UnorderedElementsAreArray(Log{"probe+target"}));
+
+  // A sphere's radius, edited from inside a contact callback, is taken by the next step.
+  struct GrowOnEnter : Component {
+    void OnTriggerEnter(Collider&) override { gameObject()->GetComponent<SphereCollider>()->SetRadius(3); }
+  };
+  GameObject* ball = Ball("ball", {0, 0, 10});
+  Box("near", {0, 0, 10.5f});
+  GameObject* far = Box("far", {0, 0, 12.5f});
+  ball->AddComponent<GrowOnEnter>();
+  StepFrame();
+  EXPECT_FALSE(world().InContact(*ball->GetComponent<Collider>(), *far->GetComponent<Collider>()));
+  StepFrame();
+  EXPECT_TRUE(world().InContact(*ball->GetComponent<Collider>(), *far->GetComponent<Collider>()));
+}
+
+TEST_F(ChangeTrackingTest, ABodyArrivingGivesItsCollidersTheRightFlags) {
+  // A body with detection off takes its colliders, on its object and below,
+  // out of contacts; one body's colliders never touch each other; a
+  // collider elsewhere keeps its contacts.
+  GameObject* probe = Box("probe", {0, 0, 0});
+  GameObject* holder = GameObject::Create(scene, "holder");
+  GameObject* middle = GameObject::Create(scene, "middle", &holder->transform());
+  GameObject* child = Box("child", {0.5f, 0, 0});
+  child->transform().SetParent(&middle->transform());
+  GameObject* sibling = Box("sibling", {0.5f, 0, 0.3f});
+  sibling->transform().SetParent(&holder->transform());
+  GameObject* outsider = Box("outsider", {-0.5f, 0, 0});
+  Record(probe);
+  Crowd(100);
+  StepFrame();
+  ASSERT_THAT(log, UnorderedElementsAreArray(Log{"probe+child", "probe+sibling", "probe+outsider"}));
+  EXPECT_TRUE(world().InContact(*child->GetComponent<Collider>(), *sibling->GetComponent<Collider>()));
+  log.clear();
+
+  auto* body = holder->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  StepFrame();
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(world().InContact(*child->GetComponent<Collider>(), *sibling->GetComponent<Collider>()))
+      << "parts of one body";
+  EXPECT_TRUE(world().InContact(*probe->GetComponent<Collider>(), *child->GetComponent<Collider>()));
+
+  body->detectCollisions = false;
+  StepFrame();
+  EXPECT_THAT(log, UnorderedElementsAreArray(Log{"probe-child", "probe-sibling"}));
+  log.clear();
+
+  // The body goes: its colliders take part again, and touch each other again.
+  Destroy(body);
+  StepFrame();
+  StepFrame();
+  EXPECT_THAT(log, UnorderedElementsAreArray(Log{"probe+child", "probe+sibling"}));
+  EXPECT_TRUE(world().InContact(*child->GetComponent<Collider>(), *sibling->GetComponent<Collider>()));
+  log.clear();
+
+  // A body that comes and goes before the step leaves no trace.
+  holder->AddComponent<Rigidbody>()->detectCollisions = false;
+  Destroy(holder->GetComponent<Rigidbody>());
+  scene.EndFrame();
+  StepFrame();
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(world().InContact(*probe->GetComponent<Collider>(), *outsider->GetComponent<Collider>()));
 }
 
 }  // namespace

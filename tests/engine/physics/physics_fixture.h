@@ -52,16 +52,16 @@ class PhysicsTest : public ::testing::Test {
     GameObject* go = GameObject::Create(scene, name);
     go->transform().SetPosition(position);
     auto* box = go->AddComponent<BoxCollider>();
-    box->size = size;
-    box->isTrigger = trigger;
+    box->SetSize(size);
+    box->SetIsTrigger(trigger);
     return go;
   }
   GameObject* Ball(const std::string& name, const Vec3& position, float radius = 0.5f, bool trigger = true) {
     GameObject* go = GameObject::Create(scene, name);
     go->transform().SetPosition(position);
     auto* sphere = go->AddComponent<SphereCollider>();
-    sphere->radius = radius;
-    sphere->isTrigger = trigger;
+    sphere->SetRadius(radius);
+    sphere->SetIsTrigger(trigger);
     return go;
   }
   TriggerRecorder* Record(GameObject* go) {

@@ -29,16 +29,16 @@ TEST(PhysicsRegistration, TypesAndFieldsAreSettableFromTemplates) {
   EXPECT_TRUE(SetField(*box, "BoxCollider", "center", {0, 0.5, 0}));
   EXPECT_TRUE(SetField(*box, "BoxCollider", "size", {1, 2, 3}));
   EXPECT_TRUE(SetField(*box, "BoxCollider", "isTrigger", true));
-  EXPECT_EQ(box->center, Vec3(0, 0.5f, 0));
-  EXPECT_EQ(box->size, Vec3(1, 2, 3));
-  EXPECT_TRUE(box->isTrigger);
+  EXPECT_EQ(box->center(), Vec3(0, 0.5f, 0));
+  EXPECT_EQ(box->size(), Vec3(1, 2, 3));
+  EXPECT_TRUE(box->isTrigger());
   EXPECT_FALSE(SetField(*box, "BoxCollider", "size", "big")) << "a wrong value is refused";
 
   made = registry.Find("SphereCollider")->factory();
   auto* sphere = dynamic_cast<SphereCollider*>(made.get());
   ASSERT_NE(sphere, nullptr);
   EXPECT_TRUE(SetField(*sphere, "SphereCollider", "radius", 0.25));
-  EXPECT_FLOAT_EQ(sphere->radius, 0.25f);
+  EXPECT_FLOAT_EQ(sphere->radius(), 0.25f);
 
   made = registry.Find("Rigidbody")->factory();
   auto* body = dynamic_cast<Rigidbody*>(made.get());

@@ -43,7 +43,7 @@ TEST_F(PhysicsTest, ColliderShapeFollowsEveryChangeAboveIt) {
        [&] { box->transform().SetParent(&root->transform(), false); },
        {0, 0, 0}},
       {"the root rises", [&] { root->transform().SetLocalPosition({0, 2, 0}); }, {0, 2, 0}},
-      {"the box's own size grows", [&] { box->GetComponent<BoxCollider>()->size = Vec3(1, 5, 1); }, {0, 4, 0}},
+      {"the box's own size grows", [&] { box->GetComponent<BoxCollider>()->SetSize(Vec3(1, 5, 1)); }, {0, 4, 0}},
   };
   for (const Case& c : cases) {
     c.change();

@@ -95,8 +95,8 @@ class SteadyFrameTest : public ::testing::Test {
     GameObject* o = GameObject::Create(scene_, name, parent);
     o->transform().SetPosition(position);
     auto* box = o->AddComponent<BoxCollider>();
-    box->size = size;
-    box->isTrigger = true;
+    box->SetSize(size);
+    box->SetIsTrigger(true);
     return o;
   }
 
@@ -112,7 +112,7 @@ TEST_F(SteadyFrameTest, ContactsTweensRoutinesAndDestroysAllocateNothingOnceWarm
       GameObject* tile = Trigger("tile", Vec3(x, 0, z), Vec3(0.9f, 0.2f, 0.9f));
       GameObject* item = GameObject::Create(scene_, "item", &tile->transform());
       item->transform().SetLocalPosition(Vec3(0, 0.5f, 0));
-      item->AddComponent<SphereCollider>()->radius = 0.2f;
+      item->AddComponent<SphereCollider>()->SetRadius(0.2f);
     }
   }
   int laps = 0;
@@ -121,7 +121,7 @@ TEST_F(SteadyFrameTest, ContactsTweensRoutinesAndDestroysAllocateNothingOnceWarm
     GameObject* mover = Trigger("mover", Vec3(i % kColumns, 0.3f, 2 + i), Vec3(0.8f));
     counters.push_back(mover->AddComponent<ContactCounter>());
     GameObject* eye = GameObject::Create(scene_, "eye", &mover->transform());
-    eye->AddComponent<SphereCollider>()->radius = 0.1f;
+    eye->AddComponent<SphereCollider>()->SetRadius(0.1f);
     mover->AddComponent<Mover>()->Roll();
     RoutineScheduler::Main().Start(Patrol(mover, &laps), mover, kTag);
   }

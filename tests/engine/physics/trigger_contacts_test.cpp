@@ -262,7 +262,7 @@ struct Spawner : Component {
     if (spawned++) return;
     GameObject* go = GameObject::Create(*scene, "spawned");
     go->transform().SetPosition(transform().position());
-    go->AddComponent<BoxCollider>()->isTrigger = true;
+    go->AddComponent<BoxCollider>()->SetIsTrigger(true);
   }
 };
 
@@ -319,7 +319,7 @@ TEST_F(PhysicsTest, ColliderMovedThroughItsTransformOrItsParentGetsContacts) {
 
   // Editing the collider's own size is noticed too.
   log.clear();
-  cube->GetComponent<BoxCollider>()->size = {1, 1, 0.1f};
+  cube->GetComponent<BoxCollider>()->SetSize({1, 1, 0.1f});
   StepFrame();
   EXPECT_THAT(log, UnorderedElementsAreArray(Log{"tile-cube"}));
 }
@@ -330,7 +330,7 @@ TEST_F(PhysicsTest, IsTriggerTurnedOnMakesAStaticPairTouch) {
   Record(b);
   StepFrame();
   EXPECT_TRUE(log.empty());
-  b->GetComponent<Collider>()->isTrigger = true;
+  b->GetComponent<Collider>()->SetIsTrigger(true);
   StepFrame();
   EXPECT_THAT(log, UnorderedElementsAreArray(Log{"b+a"}));
 }
@@ -356,7 +356,7 @@ TEST_F(PhysicsTest, DetectCollisionsOffTakesNoContacts) {
 
 TEST_F(PhysicsTest, PartsOfOneObjectOrOneBodyDoNotTouchEachOther) {
   GameObject* cube = Box("cube", {0, 0, 0});
-  cube->AddComponent<SphereCollider>()->isTrigger = true;
+  cube->AddComponent<SphereCollider>()->SetIsTrigger(true);
   cube->AddComponent<Rigidbody>()->isKinematic = true;
   GameObject* part = Box("part", {0.2f, 0, 0});
   part->transform().SetParent(&cube->transform());
@@ -461,7 +461,7 @@ TEST_F(PhysicsTest, GridAgreesWithBruteForceWhileThingsMove) {
       for (size_t j = i + 1; j < all.size(); ++j) {
         Collider& a = *all[i];
         Collider& b = *all[j];
-        const bool touchable = (a.isTrigger || b.isTrigger) &&
+        const bool touchable = (a.isTrigger() || b.isTrigger()) &&
                                world().LayersCollide(a.gameObject()->layer(), b.gameObject()->layer());
         const bool overlap = touchable && collision::Overlap(shapes[i], shapes[j]);
         ASSERT_EQ(world().InContact(a, b), overlap) << "step " << step << " pair " << i << "," << j;

@@ -51,12 +51,12 @@ class BulletStraightTest : public ::testing::Test {
 
   BulletStraight* MakeBullet() {
     GameObject* o = GameObject::Create(scene, "bullet");
-    o->AddComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<BoxCollider>()->SetIsTrigger(true);
     return o->AddComponent<BulletStraight>();
   }
   GameObject* MakeActor(ActorType kind) {
     GameObject* o = GameObject::Create(scene, "actor");
-    o->AddComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<BoxCollider>()->SetIsTrigger(true);
     o->AddComponent<Actor>(kind);
     return o;
   }
@@ -165,7 +165,7 @@ TEST_F(BulletStraightTest, ContactWithSomethingThatIsNoActorChangesNothing) {
   BulletStraight* bullet = MakeBullet();
   bullet->Init(Vec3(0), Vec3(0, 0, 1), 1.0f, 4, BulletStraight::kPlayerLayer);
   GameObject* wall = GameObject::Create(scene, "wall");
-  wall->AddComponent<BoxCollider>()->isTrigger = true;
+  wall->AddComponent<BoxCollider>()->SetIsTrigger(true);
   bullet->OnTriggerEnter(*wall->GetComponent<Collider>());
   Frame();
   EXPECT_TRUE(Exists(bullet));

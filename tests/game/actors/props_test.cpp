@@ -70,7 +70,7 @@ TEST_F(PropsTest, NailBoardShowsExactlyOneLook) {
 TEST_F(PropsTest, KeyInitSwitchesItsTriggerBackOn) {
   GameObject* o = GameObject::Create(scene, "key");
   auto* trigger = o->AddComponent<BoxCollider>();
-  trigger->isTrigger = true;
+  trigger->SetIsTrigger(true);
   auto* key = o->AddComponent<Key>();
   trigger->SetEnabled(false);
   key->Init();

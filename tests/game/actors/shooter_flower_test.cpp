@@ -15,7 +15,7 @@ class ShooterFlowerTest : public CreatureFixture {
  protected:
   ShooterFlower* MakeFlower(Vec3 position) {
     GameObject* o = GameObject::Create(scene, "flower", &map->transform());
-    o->AddComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<BoxCollider>()->SetIsTrigger(true);
     GameObject::Create(scene, "head", &o->transform());
     o->transform().SetPosition(position);
     auto* flower = o->AddComponent<ShooterFlower>();
@@ -78,7 +78,7 @@ TEST_F(ShooterFlowerTest, ItDiesOnceAndItsTileGoesBackThroughThePools) {
   ASSERT_NE(flower, nullptr);
   const size_t pooled = MapPoolManager::Inst()->PooledCount("shooter_flower_animated");
   GameObject* frog = GameObject::Create(scene, "frog");
-  frog->AddComponent<BoxCollider>()->isTrigger = true;
+  frog->AddComponent<BoxCollider>()->SetIsTrigger(true);
   frog->AddComponent<Actor>()->actorType = ActorType::Frog;
   Touch(*flower, *frog);
   Touch(*flower, *frog);
@@ -98,7 +98,7 @@ TEST_P(BouncerTest, AReflectedShotSurvivesTheContactInEitherOrder) {
   // A wall behind the leader for the reflection ray to meet.
   GameObject* wall = GameObject::Create(scene, "wall");
   auto* box = wall->AddComponent<BoxCollider>();
-  box->size = Vec3(3, 3, 0.2f);
+  box->SetSize(Vec3(3, 3, 0.2f));
   wall->transform().SetPosition(kLeader.ToVector3(0.5f) + Vec3(0, 0, -0.6f));
   ShooterFlower* flower = MakeFlower(kLeader.ToVector3(0.0f) + Vec3(0, 0, 3));
   BulletStraight* bullet = flower->Fire(leader->transform().position());

@@ -171,7 +171,7 @@ TEST_F(BeeTest, BeesDieOnceOnWhatTheyFlyInto) {
     Bee* bee = MakeBee(kLeader + IntVec2(-6, 3), IntVec2(1, 0));
     Ref<Bee> ref(bee);
     GameObject* other = GameObject::Create(scene, "other");
-    other->AddComponent<BoxCollider>()->isTrigger = true;
+    other->AddComponent<BoxCollider>()->SetIsTrigger(true);
     other->AddComponent<Actor>()->actorType = static_cast<ActorType>(c.kind);
     Touch(*bee, *other);
     Touch(*bee, *other);

@@ -128,8 +128,8 @@ class ControllerTest : public ::testing::Test {
   Cube* MakeCube(IntVec2 cell, CubeSkill skill = CubeSkill::None, const std::string& resId = "android") {
     GameObject* o = GameObject::Create(scene, resId, &map->transform());
     auto* box = o->AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = Vec3(0.8f);
+    box->SetIsTrigger(true);
+    box->SetSize(Vec3(0.8f));
     GameObject::Create(scene, "default", &o->transform());
     Cube* cube = o->AddComponent<Cube>();
     o->transform().SetPosition(cell.ToVector3(0.5f));
@@ -161,7 +161,7 @@ class ControllerTest : public ::testing::Test {
   void PutNailBoard(IntVec2 cell) {
     SetCell(cell, TileType::NAIL_BOARD);
     GameObject* o = GameObject::Create(scene, "nail_board", &map->transform());
-    o->AddComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<BoxCollider>()->SetIsTrigger(true);
     o->AddComponent<NailBoard>();
     o->transform().SetPosition(cell.ToVector3(0.0f));
   }

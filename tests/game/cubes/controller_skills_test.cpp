@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A booster lying on `cell`, made as the map's template makes it.
 Booster* LayBooster(Scene& scene, Map* map, IntVec2 cell, BoosterType type) {
   GameObject* o = GameObject::Create(scene, "booster", &map->transform());
-  o->AddComponent<BoxCollider>()->isTrigger = true;
+  o->AddComponent<BoxCollider>()->SetIsTrigger(true);
   GameObject* icon = GameObject::Create(scene, "icon", &o->transform());
   icon->AddComponent<MeshRenderer>();
   auto* b = o->AddComponent<Booster>();

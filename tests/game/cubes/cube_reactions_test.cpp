@@ -48,15 +48,15 @@ class CubeReactionsTest : public CubeFixture {
   std::pair<GameObject*, T*> Thing(const Vec3& position, Args&&... args) {
     GameObject* o = GameObject::Create(scene, "thing");
     o->transform().SetPosition(position);
-    o->AddComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<BoxCollider>()->SetIsTrigger(true);
     T* t = o->AddComponent<T>(std::forward<Args>(args)...);
     return {o, t};
   }
 
   BulletStraight* Bullet(const Vec3& position, const Vec3& direction, const char* layer) {
     GameObject* o = GameObject::Create(scene, "bullet");
-    o->AddComponent<BoxCollider>()->size = Vec3(0.1f);
-    o->GetComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<BoxCollider>()->SetSize(Vec3(0.1f));
+    o->GetComponent<BoxCollider>()->SetIsTrigger(true);
     auto* bullet = o->AddComponent<BulletStraight>();
     bullet->Init(position, direction, 2.0f, 4, layer);
     return bullet;
@@ -442,7 +442,7 @@ TEST_F(CubeReactionsTest, ContactsWithoutAnActorOnlyReachTheOwnerAndDeadCubesIgn
   CallbackLog log;
   Cube* cube = Watched(CubeSkill::None, true, log);
   GameObject* plain = GameObject::Create(scene, "wall");
-  plain->AddComponent<BoxCollider>()->isTrigger = true;
+  plain->AddComponent<BoxCollider>()->SetIsTrigger(true);
   cube->OnTriggerEnter(ColliderOf(plain));
   EXPECT_EQ(log.calls, std::vector<std::string>{"OnAnyTriggerEnter"});
   // A creature kind without the cube's side of the contact is ignored (with

@@ -115,8 +115,8 @@ class LivingMapFixture : public MapFixture {
   Cube* MakeLeader(IntVec2 cell, bool controlStarted = false) {
     GameObject* o = GameObject::Create(scene, "android", &map->transform());
     auto* box = o->AddComponent<BoxCollider>();
-    box->isTrigger = true;
-    box->size = Vec3(0.8f);
+    box->SetIsTrigger(true);
+    box->SetSize(Vec3(0.8f));
     GameObject::Create(scene, "default", &o->transform());
     Cube* cube = o->AddComponent<Cube>();
     o->transform().SetPosition(cell.ToVector3(0.5f));

@@ -529,11 +529,11 @@ TEST_P(SpawnPointTable, OnlyGroundWithNothingSolidOnIt) {
   // A ground tile under everything, as in the window.
   GameObject* ground = GameObject::Create(scene, "ground", &map->transform());
   ground->transform().SetPosition(p.ToVector3(0));
-  ground->AddComponent<BoxCollider>()->isTrigger = true;
+  ground->AddComponent<BoxCollider>()->SetIsTrigger(true);
   if (c.actorType >= 0) {
     GameObject* thing = GameObject::Create(scene, "thing", &ground->transform());
     thing->transform().SetPosition(p.ToVector3(0.5f));
-    thing->AddComponent<BoxCollider>()->isTrigger = true;
+    thing->AddComponent<BoxCollider>()->SetIsTrigger(true);
     thing->AddComponent<Actor>()->actorType = static_cast<ActorType>(c.actorType);
   }
   EXPECT_EQ(map->IsValidSpawnPoint(p.ToVector3(0)), c.valid);

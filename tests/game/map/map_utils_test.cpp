@@ -12,7 +12,7 @@ class MapUtilsTest : public MapFixture {
   GameObject* Box(const std::string& name, const Vec3& position) {
     GameObject* o = GameObject::Create(scene, name);
     o->transform().SetPosition(position);
-    o->AddComponent<BoxCollider>()->isTrigger = true;
+    o->AddComponent<BoxCollider>()->SetIsTrigger(true);
     return o;
   }
 };
