@@ -34,6 +34,10 @@ class GameObject : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   bool KeepsRoutinesAlive() const override { return activeInHierarchy_ && !destroyRequested(); }
+  bool WatchLiveness() override {
+    SetLivenessWatched();
+    return true;
+  }
 
   int layer() const { return layer_; }
   void SetLayer(int layer) {
