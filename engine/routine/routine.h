@@ -191,14 +191,16 @@ class RoutineScheduler {
     // per-frame check reads this list only and not every coroutine frame.
     WaitKind waitKind = WaitKind::None;
   };
-  struct Entry {
+  // The rest, a line of what a resume reads first (a job's step and target
+  // are all a sinking tile's resume reads here), then the owner and tag.
+  struct alignas(64) Entry {
+    RoutineJob job;           // what a routine that went on as a job steps
     Routine::Handle handle;
+    uint32_t generation = 0;
+    uint32_t parentIndex = UINT32_MAX;  // a parent waiting on this one
+    RoutineHandle child;      // the routine this one waits for
     Ref<Object> owner;
     std::string tag;
-    uint32_t generation = 0;
-    RoutineHandle child;      // the routine this one waits for
-    uint32_t parentIndex = UINT32_MAX;  // a parent waiting on this one
-    RoutineJob job;           // what a routine that went on as a job steps
   };
 
   RoutineHandle Allocate(Routine::Handle handle, Object* owner, std::string_view tag);
