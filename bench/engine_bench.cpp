@@ -133,6 +133,46 @@ BENCHMARK(BM_ThousandRoutinesOrJobsEachFrame)
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// A thousand routines, each owned by an object of its own and most of them
+// waiting seconds, as the game's are: a frame checks every owner and wait but
+// resumes only a few. Arg 1 evicts the caches between frames, as drawing does:
+// there the cost is the lines a frame touches, owners included.
+Routine WaitAWhile(int* counter, double seconds) {
+  for (;;) {
+    co_await WaitSeconds(seconds);
+    ++*counter;
+  }
+}
+
+void BM_OwnedWaitingRoutinesEachFrame(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
+  Time::Reset();
+  Scene scene;
+  RoutineScheduler scheduler;
+  int counter = 0;
+  for (int i = 0; i < 1000; ++i) {
+    GameObject* owner = GameObject::Create(scene, "owner");
+    owner->AddComponent<Spinner>();
+    // One in twenty every frame, the rest every one to three seconds.
+    const double seconds = i % 20 == 0 ? 0.0 : 1.0 + (i % 7) * 0.3;
+    scheduler.Start(WaitAWhile(&counter, seconds), i % 2 ? static_cast<Object*>(owner->GetComponent<Spinner>()) : owner);
+  }
+  std::vector<char> buffer(cold ? 16u << 20 : 0);
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches(buffer);
+      state.ResumeTiming();
+    }
+    Time::BeginFrame(1.0 / 60);
+    scheduler.Tick();
+  }
+  benchmark::DoNotOptimize(counter);
+  scheduler.StopAll();
+  state.SetLabel(std::string("1000 owned routines, 50 due a frame") + (cold ? ", cold caches" : "") + ", per frame");
+}
+BENCHMARK(BM_OwnedWaitingRoutinesEachFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameLoopThousandObjects(benchmark::State& state) {
   Time::Reset();
   Scene scene;

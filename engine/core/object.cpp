@@ -49,6 +49,7 @@ Object::~Object() {
   Registry& r = TheRegistry();
   assert(id_.index < r.slots.size() && r.slots[id_.index].object == this);
   r.slots[id_.index].object = nullptr;
+  NoteLivenessLost();
   r.freeList.push_back(id_.index);
   --r.live;
 }

@@ -35,18 +35,38 @@ class Object {
   // answer with their activity, so a routine stops when its owner is hidden.
   virtual bool KeepsRoutinesAlive() const { return !destroyRequested_; }
 
+  // Asks that this object's losing its liveness (destroyed, going, or for a
+  // scene object deactivated) be counted in LivenessEpoch(), so a scheduler
+  // holding its routines can skip reading it every frame while the count
+  // stands still. False when KeepsRoutinesAlive reads state the count cannot
+  // see: then the owner is read every frame. An override of
+  // KeepsRoutinesAlive that reads other state must answer false here.
+  virtual bool WatchLiveness() { return false; }
+  // Moves on whenever a watched object stops keeping routines alive.
+  static uint64_t LivenessEpoch() { return livenessEpoch_; }
+
   // Is the object with this id still alive?
   static bool Exists(ObjectId id);
   static Object* Resolve(ObjectId id);
   static size_t LiveCount();
 
  protected:
-  void MarkDestroyRequested() { destroyRequested_ = true; }
+  void MarkDestroyRequested() {
+    destroyRequested_ = true;
+    NoteLivenessLost();
+  }
+  void NoteLivenessLost() {
+    if (livenessWatched_) ++livenessEpoch_;
+  }
+  void SetLivenessWatched() { livenessWatched_ = true; }
 
  private:
   ObjectId id_;
   std::string name_;
   bool destroyRequested_ = false;
+  bool livenessWatched_ = false;
+  // Starts above the zero a scheduler entry holds before its owner was ever read.
+  static inline uint64_t livenessEpoch_ = 1;
 };
 
 // Weak, typed handle. Copyable, cheap; Get() is null once the object is gone.

@@ -124,6 +124,7 @@ RoutineScheduler::RoutineScheduler() {
 
 void RoutineScheduler::Reserve(size_t routines) {
   entries_.reserve(routines);
+  hot_.reserve(routines);
   freeList_.reserve(std::max(routines, entries_.capacity()));
 }
 
@@ -147,20 +148,25 @@ RoutineHandle RoutineScheduler::Allocate(Routine::Handle handle, Object* owner, 
   } else {
     index = static_cast<uint32_t>(entries_.size());
     entries_.emplace_back();
+    hot_.emplace_back();
     // Room for every entry on the free list, so ending a routine never allocates.
     if (freeList_.capacity() < entries_.capacity()) freeList_.reserve(entries_.capacity());
   }
   Entry& e = entries_[index];
   e.handle = handle;
   e.owner = Ref<Object>(owner);
-  e.hasOwner = owner != nullptr;
   e.tag.assign(tag);
   e.generation = e.generation + 1 == 0 ? 1 : e.generation + 1;
-  e.live = true;
-  e.stopRequested = false;
   e.child = {};
   e.parentIndex = UINT32_MAX;
-  e.waitKind = WaitKind::None;  // a new frame waits for nothing yet
+  Hot& h = hot_[index];
+  h.live = true;
+  h.stopRequested = false;
+  h.hasOwner = owner != nullptr;
+  h.ownerWatched = owner && owner->WatchLiveness();
+  h.ownerEpoch = 0;  // read on the first check
+  h.isJob = false;
+  h.waitKind = WaitKind::None;  // a new frame waits for nothing yet
   ++live_;
   return {index, e.generation};
 }
@@ -176,37 +182,44 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Object* owner, std::strin
   return handle;
 }
 
-bool RoutineScheduler::OwnerAlive(const Entry& e) const {
-  if (!e.hasOwner) return true;
-  const Object* owner = e.owner.Get();
-  return owner && owner->KeepsRoutinesAlive();
+bool RoutineScheduler::OwnerAlive(uint32_t index) {
+  Hot& h = hot_[index];
+  if (!h.hasOwner) return true;
+  // Every watched object that stops keeping routines alive moves the epoch
+  // on, so an owner seen alive in this epoch is alive still.
+  const uint64_t epoch = Object::LivenessEpoch();
+  if (h.ownerWatched && h.ownerEpoch == epoch) return true;
+  const Object* owner = entries_[index].owner.Get();
+  if (!owner || !owner->KeepsRoutinesAlive()) return false;
+  h.ownerEpoch = epoch;
+  return true;
 }
 
-void RoutineScheduler::ArmWait(Entry& e) { ArmWait(e, e.handle.promise().wait); }
-
-void RoutineScheduler::ArmWait(Entry& e, const WaitRequest& w) {
-  e.waitKind = w.kind;
-  e.waitFrame = Time::frameCount();
+void RoutineScheduler::ArmWait(uint32_t index, const WaitRequest& w) {
+  Hot& h = hot_[index];
+  h.waitKind = w.kind;
+  h.waitFrame = Time::frameCount();
   switch (w.kind) {
-    case WaitKind::Seconds: e.waitUntil = Time::time() + w.seconds; break;
-    case WaitKind::RealSeconds: e.waitUntil = Time::unscaledTime() + w.seconds; break;
-    default: e.waitUntil = 0; break;
+    case WaitKind::Seconds: h.waitUntil = Time::time() + w.seconds; break;
+    case WaitKind::RealSeconds: h.waitUntil = Time::unscaledTime() + w.seconds; break;
+    default: h.waitUntil = 0; break;
   }
 }
 
-bool RoutineScheduler::WaitOver(const Entry& e) const {
-  if (e.waitKind == WaitKind::Routine) return !IsRunning(e.child);
-  if (Time::frameCount() <= e.waitFrame) return false;
-  switch (e.waitKind) {
-    case WaitKind::Seconds: return Time::time() + Time::kEpsilon >= e.waitUntil;
-    case WaitKind::RealSeconds: return Time::unscaledTime() + Time::kEpsilon >= e.waitUntil;
+bool RoutineScheduler::WaitOver(uint32_t index) const {
+  const Hot& h = hot_[index];
+  if (h.waitKind == WaitKind::Routine) return !IsRunning(entries_[index].child);
+  if (Time::frameCount() <= h.waitFrame) return false;
+  switch (h.waitKind) {
+    case WaitKind::Seconds: return Time::time() + Time::kEpsilon >= h.waitUntil;
+    case WaitKind::RealSeconds: return Time::unscaledTime() + Time::kEpsilon >= h.waitUntil;
     default: return true;
   }
 }
 
 bool RoutineScheduler::Advance(uint32_t index) {
   for (;;) {
-    if (!OwnerAlive(entries_[index])) {
+    if (!OwnerAlive(index)) {
       Free(index);
       return false;
     }
@@ -218,7 +231,7 @@ bool RoutineScheduler::Advance(uint32_t index) {
     h.resume();
     running_.pop_back();
     // The body may have started routines: entries_ may have moved; index is stable.
-    if (entries_[index].stopRequested || h.done()) {
+    if (hot_[index].stopRequested || h.done()) {
       Free(index);
       return false;
     }
@@ -227,21 +240,22 @@ bool RoutineScheduler::Advance(uint32_t index) {
       // It goes on as a job in the same entry; its frame is no longer needed.
       Entry& e = entries_[index];
       e.job = *promise.pendingJob;
-      ArmWait(e, promise.jobWait);
+      hot_[index].isJob = e.job.step != nullptr;
+      ArmWait(index, promise.jobWait);
       e.handle = nullptr;
       h.destroy();
       return true;
     }
     if (promise.wait.kind != WaitKind::Routine) {
-      ArmWait(entries_[index]);
+      ArmWait(index, promise.wait);
       return true;
     }
     Routine* child = promise.pendingChild;
     promise.pendingChild = nullptr;
     if (!child || !child->valid()) continue;  // nothing to wait for: go on at once
-    Entry& parent = entries_[index];
-    parent.waitKind = WaitKind::Routine;
-    const Object* owner = parent.hasOwner ? parent.owner.Get() : nullptr;
+    hot_[index].waitKind = WaitKind::Routine;
+    const Entry& parent = entries_[index];
+    const Object* owner = hot_[index].hasOwner ? parent.owner.Get() : nullptr;
     // Copied first: a new entry may move entries_. The scratch string keeps its storage.
     tagScratch_.assign(parent.tag);
     const RoutineHandle childHandle = Allocate(child->Release(), const_cast<Object*>(owner), tagScratch_);
@@ -249,12 +263,12 @@ bool RoutineScheduler::Advance(uint32_t index) {
     entries_[index].child = childHandle;
     if (Advance(childHandle.index)) return true;
     // The child ended without waiting: the parent goes on in the same frame.
-    if (!entries_[index].live || entries_[index].stopRequested) return false;
+    if (!hot_[index].live || hot_[index].stopRequested) return false;
   }
 }
 
 bool RoutineScheduler::AdvanceJob(uint32_t index) {
-  if (!OwnerAlive(entries_[index])) {
+  if (!OwnerAlive(index)) {
     Free(index);
     return false;
   }
@@ -263,6 +277,7 @@ bool RoutineScheduler::AdvanceJob(uint32_t index) {
   Object* target = job.target.Get();
   if (!target || target->destroyRequested()) {
     entries_[index].job = {};
+    hot_[index].isJob = false;
     Free(index);
     return false;
   }
@@ -271,38 +286,42 @@ bool RoutineScheduler::AdvanceJob(uint32_t index) {
   const bool more = job.step(*target, job.row, next);
   running_.pop_back();
   // The step may have started routines: entries_ may have moved; index is stable.
-  Entry& e = entries_[index];
+  Hot& h = hot_[index];
   if (!more) {
-    e.job = {};  // done: no stop callback
-    e.stopRequested = false;
+    entries_[index].job = {};  // done: no stop callback
+    h.isJob = false;
+    h.stopRequested = false;
     Free(index);
     return false;
   }
-  if (e.stopRequested) {
-    e.stopRequested = false;
+  if (h.stopRequested) {
+    h.stopRequested = false;
     Free(index);
     return false;
   }
-  ArmWait(e, next);
+  ArmWait(index, next);
   return true;
 }
 
 void RoutineScheduler::Free(uint32_t index) {
-  Entry& e = entries_[index];
-  if (!e.live) return;
+  Hot& hot = hot_[index];
+  if (!hot.live) return;
   if (std::find(running_.begin(), running_.end(), index) != running_.end()) {
     // Never destroy a frame that is executing; it is freed when it suspends.
-    e.stopRequested = true;
+    hot.stopRequested = true;
     return;
   }
+  Entry& e = entries_[index];
   const Routine::Handle h = e.handle;
   const RoutineHandle child = e.child;
   const uint32_t parentIndex = e.parentIndex;
   const uint32_t generation = e.generation;
   const RoutineJob job = e.job;
   e.job = {};
-  e.live = false;
-  e.stopRequested = false;
+  hot.live = false;
+  hot.stopRequested = false;
+  hot.isJob = false;
+  hot.hasOwner = false;
   e.handle = nullptr;
   e.owner.Reset();
   e.tag.clear();
@@ -310,7 +329,7 @@ void RoutineScheduler::Free(uint32_t index) {
   e.parentIndex = UINT32_MAX;
   --live_;
   freeList_.push_back(index);
-  if (parentIndex != UINT32_MAX && entries_[parentIndex].live &&
+  if (parentIndex != UINT32_MAX && hot_[parentIndex].live &&
       entries_[parentIndex].child == RoutineHandle{index, generation}) {
     entries_[parentIndex].child = {};
     const bool parentRunning = std::find(running_.begin(), running_.end(), parentIndex) != running_.end();
@@ -332,40 +351,40 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 
 void RoutineScheduler::StopTag(std::string_view tag) {
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].live && entries_[i].tag == tag) Free(i);
+    if (hot_[i].live && entries_[i].tag == tag) Free(i);
   }
 }
 
 void RoutineScheduler::StopOwner(const Object* owner) {
   if (!owner) return;
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].live && entries_[i].hasOwner && entries_[i].owner.id() == owner->id()) Free(i);
+    if (hot_[i].live && hot_[i].hasOwner && entries_[i].owner.id() == owner->id()) Free(i);
   }
 }
 
 void RoutineScheduler::StopAll() {
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].live) Free(i);
+    if (hot_[i].live) Free(i);
   }
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
   if (!handle || handle.index >= entries_.size()) return false;
-  const Entry& e = entries_[handle.index];
-  return e.live && !e.stopRequested && e.generation == handle.generation;
+  const Hot& h = hot_[handle.index];
+  return h.live && !h.stopRequested && entries_[handle.index].generation == handle.generation;
 }
 
 void RoutineScheduler::Tick() {
   const size_t count = entries_.size();
   for (uint32_t i = 0; i < count; ++i) {
-    Entry& e = entries_[i];
-    if (!e.live || e.stopRequested) continue;
-    if (!OwnerAlive(e)) {
+    const Hot& h = hot_[i];
+    if (!h.live || h.stopRequested) continue;
+    if (!OwnerAlive(i)) {
       Free(i);
       continue;
     }
-    if (!WaitOver(e)) continue;
-    if (e.job.step) AdvanceJob(i);
+    if (!WaitOver(i)) continue;
+    if (hot_[i].isJob) AdvanceJob(i);
     else Advance(i);
     ResumeReadyParents();
   }
@@ -377,8 +396,7 @@ void RoutineScheduler::ResumeReadyParents() {
     readyParents_.pop_back();
     // Still waiting for nothing: its child is gone, so it goes on now.
     if (!IsRunning(parent)) continue;
-    const Entry& e = entries_[parent.index];
-    if (e.waitKind != WaitKind::Routine || e.child) continue;
+    if (hot_[parent.index].waitKind != WaitKind::Routine || entries_[parent.index].child) continue;
     Advance(parent.index);
   }
 }

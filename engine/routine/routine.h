@@ -172,22 +172,35 @@ class RoutineScheduler {
   static void TickAll();
 
  private:
-  struct Entry {
-    Routine::Handle handle;
-    Ref<Object> owner;
-    bool hasOwner = false;
-    std::string tag;
-    uint32_t generation = 0;
+  // What the per-frame walk reads, kept apart from the rest of an entry and
+  // small, so a frame touches a few lines of this list instead of every
+  // entry, owner and coroutine frame: after a frame's rendering the logic
+  // runs on cold caches, and its cost is the lines it touches.
+  struct Hot {
+    double waitUntil = 0;     // scaled or unscaled time at which the wait ends
+    uint64_t waitFrame = 0;   // frame in which the wait began
+    // Object::LivenessEpoch() when the owner was last seen keeping routines
+    // alive; while the epoch stands still a watched owner need not be read.
+    uint64_t ownerEpoch = 0;
     bool live = false;
     bool stopRequested = false;
+    bool hasOwner = false;
+    bool ownerWatched = false;
+    bool isJob = false;       // went on as a job (then the entry's handle is null)
     // The kind of the frame's wait, copied here when it suspends, so the
     // per-frame check reads this list only and not every coroutine frame.
     WaitKind waitKind = WaitKind::None;
-    uint64_t waitFrame = 0;   // frame in which the wait began
-    double waitUntil = 0;     // scaled or unscaled time at which it ends
-    RoutineHandle child;      // the routine this one waits for
+  };
+  // The rest, a line of what a resume reads first (a job's step and target
+  // are all a sinking tile's resume reads here), then the owner and tag.
+  struct alignas(64) Entry {
+    RoutineJob job;           // what a routine that went on as a job steps
+    Routine::Handle handle;
+    uint32_t generation = 0;
     uint32_t parentIndex = UINT32_MAX;  // a parent waiting on this one
-    RoutineJob job;           // what a routine that went on as a job steps (then handle is null)
+    RoutineHandle child;      // the routine this one waits for
+    Ref<Object> owner;
+    std::string tag;
   };
 
   RoutineHandle Allocate(Routine::Handle handle, Object* owner, std::string_view tag);
@@ -196,13 +209,14 @@ class RoutineScheduler {
   // One step of a routine that went on as a job; false once it has finished.
   bool AdvanceJob(uint32_t index);
   // Arms a wait of the frame, scaled or unscaled kind.
-  static void ArmWait(Entry& entry, const WaitRequest& wait);
-  void ArmWait(Entry& entry);
-  bool WaitOver(const Entry& entry) const;
-  bool OwnerAlive(const Entry& entry) const;
+  void ArmWait(uint32_t index, const WaitRequest& wait);
+  bool WaitOver(uint32_t index) const;
+  // Reads the owner only when a watched object lost its liveness since it was last seen alive.
+  bool OwnerAlive(uint32_t index);
   void Free(uint32_t index);
 
   std::vector<Entry> entries_;
+  std::vector<Hot> hot_;  // beside entries_, by the same index
   std::vector<uint32_t> freeList_;
   size_t live_ = 0;
   int resumeDepth_ = 0;  // > 0 while a routine body runs

@@ -36,6 +36,12 @@ bool Component::KeepsRoutinesAlive() const {
          !gameObject_->destroyRequested();
 }
 
+bool Component::WatchLiveness() {
+  SetLivenessWatched();
+  if (gameObject_) gameObject_->WatchLiveness();
+  return true;
+}
+
 std::string Component::TypeName() const { return ShortTypeName(typeid(*this)); }
 
 std::string Component::ShortTypeName(const std::type_info& type) {

@@ -31,6 +31,8 @@ class Component : public Object {
   // Enabled and on an object active in the hierarchy, and not being destroyed.
   bool isActiveAndEnabled() const;
   bool KeepsRoutinesAlive() const override;
+  // Watches its object too: the answer above reads the object's state.
+  bool WatchLiveness() override;
 
   // The component's type name as registered (templates, logs); a readable default otherwise.
   virtual std::string TypeName() const;

@@ -46,6 +46,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (!now) NoteLivenessLost();
   transform_.NoteWatchers();
   // Callbacks may add components; iterate by index over a stable snapshot size.
   const size_t count = components_.size();

@@ -34,6 +34,10 @@ class GameObject : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   bool KeepsRoutinesAlive() const override { return activeInHierarchy_ && !destroyRequested(); }
+  bool WatchLiveness() override {
+    SetLivenessWatched();
+    return true;
+  }
 
   int layer() const { return layer_; }
   void SetLayer(int layer) {
@@ -132,13 +136,15 @@ class GameObject : public Object {
   void UpdateActiveInHierarchy(bool parentActive);
   void SetParentInternal(GameObject* parent, int siblingIndex = -1);
 
+  // First, so they sit in the tail of Object beside destroyRequested: the
+  // per-frame checks of a phase or a sinking tile read one line of the object.
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   Scene* scene_;
   Transform transform_;
   GameObject* parent_ = nullptr;
   ChildList children_;
   ComponentList components_;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
   bool persistent_ = false;
   int layer_ = 0;
   size_t sceneIndex_ = 0;
