@@ -641,5 +641,56 @@ TEST_F(GlRenderTest, AMaterialExpectedAheadIsReadyWhenTheRendererSwitchesToIt) {
   cube->SetMaterial(static_cast<Material*>(nullptr));
 }
 
+// Models go onto the GPU as they load and keep no CPU copy there; drawing one
+// later, shadow included, uploads nothing more. Bounds and counts still answer,
+// and a new backend (a context made again) reads the triangles from the file.
+TEST_F(GlRenderTest, ModelsLiveOnTheGpuFromLoadAndAnotherBackendReadsThemAgain) {
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const Mesh* grass = Models::Get("Floors/grass_01");
+  ASSERT_NE(grass, nullptr);
+  EXPECT_TRUE(grass->cpuReleased());
+  EXPECT_TRUE(grass->vertices.empty());
+  EXPECT_TRUE(grass->indices.empty());
+  const auto parsed = Models::Reread(*grass);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(grass->triangleCount(), parsed->triangleCount());
+  EXPECT_EQ(grass->bounds().min, parsed->bounds().min);
+  EXPECT_EQ(grass->bounds().max, parsed->bounds().max);
+
+  Camera* camera = MakeCamera({0, 3, -3}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  Light* sun = GameObject::Create(scene, "Sun")->AddComponent<Light>();
+  sun->transform().SetEulerAngles({60, 20, 0});
+  const int uploads = backend->MeshUploads();
+  MakeRenderer("Floors/grass_01", {0, 0, 0});
+  const Vec3 centre = camera->WorldToScreenPoint(grass->bounds().center());
+  const Color drawn = At(*Frame(), centre);
+  EXPECT_GT(drawn.r + drawn.g + drawn.b, 0.1f);
+  EXPECT_GE(Renderer::Main().Stats().shadowDrawCalls, 1);
+  EXPECT_EQ(backend->MeshUploads(), uploads);
+
+  // The same scene on a new backend: the model is uploaded again at its start.
+  Renderer::Main().Shutdown();
+  ASSERT_TRUE(Renderer::Main().Init(&window));
+  EXPECT_GT(Renderer::Main().backend()->MeshUploads(), 0);
+  const int again = Renderer::Main().backend()->MeshUploads();
+  EXPECT_EQ(At(*Frame(), centre), drawn);
+  EXPECT_EQ(Renderer::Main().backend()->MeshUploads(), again);
+  EXPECT_TRUE(grass->cpuReleased());
+}
+
+// Without a GL backend there is no copy to draw from but the mesh's own.
+TEST(HeadlessModelsTest, KeepTheirTrianglesOnTheNullBackend) {
+  RenderAssets::SetRoot(DD_TEST_ASSETS_DIR);
+  Renderer::Main().InitNull(160, 90);
+  const Mesh* grass = Models::Get("Floors/grass_01");
+  ASSERT_NE(grass, nullptr);
+  EXPECT_FALSE(grass->cpuReleased());
+  EXPECT_FALSE(grass->vertices.empty());
+  Renderer::Main().Shutdown();
+  Models::Clear();
+}
+
 }  // namespace
 }  // namespace engine::testing
