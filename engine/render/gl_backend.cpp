@@ -429,6 +429,10 @@ bool GlBackend::Start() {
   // fails here, where the caller can still fall back to headless.
   if (!BuildMeshProgram(meshPrograms_[kLookLit][1][1], kLookLit, 1, 1)) return false;
   if (!UiProgram(kUiNormal).id) return false;
+  // The menus' patterned backgrounds come with the first menu after a run:
+  // built in play, the program would be the one thing of the driver's to
+  // grow the heap (and allocate) in the middle of a session.
+  (void)UiProgram(kUiPattern);
   gl.UseProgram(stretch_.id);
   gl.Uniform1i(Uniform(stretch_, "u_MainTex"), 0);
   {

@@ -93,10 +93,10 @@ TEST_F(TextTest, CachedGlyphsAreNotRasterisedAgain) {
 TEST_F(TextTest, TheFirstDigitOfATextSizedFaceBringsTheOtherNine) {
   struct Case {
     int pixelSize;
-    bool together;  // a counter's face; a big number shows a digit or two
+    bool together;  // a counter's or a score's face; a countdown shows a digit or two
   };
   const auto& stats = FontLibrary::Main().stats();
-  for (const Case c : {Case{19, true}, Case{110, false}}) {
+  for (const Case c : {Case{19, true}, Case{68, true}, Case{110, false}}) {
     FontFace& face = FontLibrary::Main().Face(c.pixelSize);
     ASSERT_EQ(face.pixelSize(), c.pixelSize);
     (void)face.Rasterized(U'7');
