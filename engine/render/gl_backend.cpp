@@ -969,8 +969,13 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
     // world's, as it would without the effect.
     const GLuint depth = passTarget_ == &world_ && vw == world_.width && vh == world_.height ? world_.depth : 0;
     lastEffectFrame_ = frame_;
-    if (scratch_.width != vw || scratch_.height != vh || scratch_.sharedDepth != (depth != 0))
-      MakeColorTarget(scratch_, vw, vh, depth);
+    // In the target's own texel order: the meshes then draw into it with the
+    // driver code they already have for the world image (readied while
+    // loading), not with a new set the first effect would make.
+    const bool bgra = passTarget_->bgra;
+    if (scratch_.width != vw || scratch_.height != vh || scratch_.sharedDepth != (depth != 0) ||
+        scratch_.bgra != (bgra && !gles_))
+      MakeColorTarget(scratch_, vw, vh, depth, true, bgra);
     if (pass.clear != ClearFlags::SolidColor) {
       // Drawing over what is there: start from the target's current image.
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, passTarget_->fbo);
