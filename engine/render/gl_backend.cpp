@@ -8,7 +8,9 @@
 // exactly what was presented without a second full-size pass every frame.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "engine/render/gl_shaders.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/models.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_texture.h"
 #include "engine/ui/draw_list.h"
@@ -35,13 +38,6 @@ uint64_t KeyOf(const Object& object) {
 bool KeyAlive(uint64_t key) {
   return Object::Exists(ObjectId{static_cast<uint32_t>(key & 0xffffffffu), static_cast<uint32_t>(key >> 32)});
 }
-
-// Looks names up as string views: a name of 16 characters or more would
-// otherwise be built as a heap string on every lookup.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
 
 // GL objects by the key of the engine object they were made from, in one
 // sorted array: a lookup is a binary search, and adding an entry allocates
@@ -84,9 +80,20 @@ class KeyedTable {
   std::vector<Entry> entries_;
 };
 
+// Every uniform name the programs use. A program looks all of them up once,
+// as it links, into a flat table: a draw, or a program first used in play,
+// stores no name on the heap.
+constexpr const char* kUniformNames[] = {
+    "u_ViewProjection", "u_ShadowViewProjection", "u_LightDirection", "u_LightColor", "u_Ambient",
+    "u_CameraPosition", "u_ShadowStrength",       "u_Fog",            "u_FogColor",   "u_Color",
+    "u_MainTex",        "u_ShadowMap",            "u_Screen",         "u_Time",       "u_PatternBG",
+    "u_PatternFront",   "u_PatternAspect",
+};
+constexpr int kUniformCount = static_cast<int>(std::size(kUniformNames));
+
 struct Program {
   GLuint id = 0;
-  std::unordered_map<std::string, GLint, NameHash, std::equal_to<>> locations;
+  GLint locations[kUniformCount] = {};  // by kUniformNames, set at link
   uint64_t passSerial = 0;  // the camera pass whose uniforms it holds
   bool built = false;       // compiled (or tried to) on first use
 };
@@ -156,13 +163,15 @@ class GlBackend final : public RenderBackend {
   void SetScreenCameras(bool any) override { noWorld_ = !any; }
   void ExpectDraw(const Mesh& mesh, const Material& material, bool receiveShadows, bool blended) override;
   bool ReadiesDraws() const override { return true; }
+  bool KeepOnGpu(const Mesh& mesh) override;
+  int MeshUploads() const override { return meshUploads_; }
   int ProgramsBuilt() const override { return programsBuilt_; }
   size_t TargetBytes() const override;
   size_t TextureBytes() const override;
 
  private:
   bool Build(Program& program, const char* vertex, const char* fragment, const char* what,
-             const std::string& defines = "");
+             const char* defines = "");
   // The mesh program of a look, compiled on first use: a driver keeps a few
   // megabytes per program, and a scene uses only some of the sixteen.
   Program& MeshProgram(int look, bool shadows, bool palette);
@@ -171,6 +180,9 @@ class GlBackend final : public RenderBackend {
   GLint Uniform(Program& program, const char* name);
   GpuMesh& MeshFor(const Mesh& mesh, bool instanced = true);
   GpuMesh& DepthMeshFor(const Mesh& mesh);
+  // The triangles to upload for `mesh`: itself, or (its own copy released)
+  // `reread` filled from its model file; null when there are none.
+  static const Mesh* UploadSource(const Mesh& mesh, std::unique_ptr<Mesh>& reread);
   void SetInstanceAttributes(bool tint, GLuint buffer = 0, size_t offset = 0);
   GLuint TextureFor(const Image* image);
   // The image's texels into the bound texture, four bytes each.
@@ -272,6 +284,7 @@ class GlBackend final : public RenderBackend {
   uint64_t frame_ = 0;
   uint64_t lastEffectFrame_ = 0;  // the last frame a camera pass drew through scratch_
   int programsBuilt_ = 0;
+  int meshUploads_ = 0;
   // Kinds of mesh draw by look, palette, shadow lookup and blending: those
   // expected, and those drawn into warm_ in the world image's texel order
   // (warmBgra_; another order is another state to the driver).
@@ -328,10 +341,10 @@ GlBackend::~GlBackend() {
 }
 
 bool GlBackend::Build(Program& program, const char* vertex, const char* fragment, const char* what,
-                      const std::string& defines) {
+                      const char* defines) {
   auto compile = [&](GLenum stage, const char* body) -> GLuint {
     const GLuint shader = gl.CreateShader(stage);
-    const char* sources[3] = {glsl::Header(gles_), defines.c_str(), body};
+    const char* sources[3] = {glsl::Header(gles_), defines, body};
     gl.ShaderSource(shader, 3, sources, nullptr);
     gl.CompileShader(shader);
     GLint ok = 0;
@@ -366,16 +379,16 @@ bool GlBackend::Build(Program& program, const char* vertex, const char* fragment
     Log::Error(std::string("GL: the ") + what + " program does not link: " + log);
     return false;
   }
+  for (int i = 0; i < kUniformCount; ++i) program.locations[i] = gl.GetUniformLocation(program.id, kUniformNames[i]);
   ++programsBuilt_;
   return true;
 }
 
 GLint GlBackend::Uniform(Program& program, const char* name) {
-  auto it = program.locations.find(std::string_view(name));
-  if (it != program.locations.end()) return it->second;
-  const GLint location = gl.GetUniformLocation(program.id, name);
-  program.locations.emplace(name, location);
-  return location;
+  for (int i = 0; i < kUniformCount; ++i)
+    if (std::strcmp(kUniformNames[i], name) == 0) return program.locations[i];
+  // A name missing from the table still works, only without the cache.
+  return gl.GetUniformLocation(program.id, name);
 }
 
 Program& GlBackend::UiProgram(int look) {
@@ -416,6 +429,10 @@ bool GlBackend::Start() {
   // fails here, where the caller can still fall back to headless.
   if (!BuildMeshProgram(meshPrograms_[kLookLit][1][1], kLookLit, 1, 1)) return false;
   if (!UiProgram(kUiNormal).id) return false;
+  // The menus' patterned backgrounds come with the first menu after a run:
+  // built in play, the program would be the one thing of the driver's to
+  // grow the heap (and allocate) in the middle of a session.
+  (void)UiProgram(kUiPattern);
   gl.UseProgram(stretch_.id);
   gl.Uniform1i(Uniform(stretch_, "u_MainTex"), 0);
   {
@@ -576,20 +593,37 @@ Target& GlBackend::TargetFor(const RenderTexture& texture) {
   return target;
 }
 
+const Mesh* GlBackend::UploadSource(const Mesh& mesh, std::unique_ptr<Mesh>& reread) {
+  if (!mesh.cpuReleased()) return mesh.indices.empty() ? nullptr : &mesh;
+  reread = Models::Reread(mesh);
+  return reread && !reread->indices.empty() ? reread.get() : nullptr;
+}
+
+bool GlBackend::KeepOnGpu(const Mesh& mesh) {
+  // Both uploads read the triangles; after them nothing does.
+  const bool drawable = MeshFor(mesh).indexCount > 0;
+  return DepthMeshFor(mesh).indexCount > 0 && drawable;
+}
+
 GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   auto& cache = instanced ? meshes_ : plainMeshes_;
   auto [m, added] = cache.FindOrAdd(KeyOf(mesh));
   if (!added) return m;
+  std::unique_ptr<Mesh> reread;
+  const Mesh* source = UploadSource(mesh, reread);
+  if (!source) return m;  // nothing to draw: indexCount stays 0
+  const Mesh& data = *source;
+  ++meshUploads_;
   gl.GenVertexArrays(1, &m.vao);
   gl.GenBuffers(1, &m.vbo);
   gl.GenBuffers(1, &m.ibo);
   gl.BindVertexArray(m.vao);
   gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                mesh.vertices.data(), GL_STATIC_DRAW);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                data.vertices.data(), GL_STATIC_DRAW);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                mesh.indices.data(), GL_STATIC_DRAW);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                data.indices.data(), GL_STATIC_DRAW);
   const GLsizei stride = sizeof(MeshVertex);
   gl.EnableVertexAttribArray(0);
   gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -601,14 +635,14 @@ GpuMesh& GlBackend::MeshFor(const Mesh& mesh, bool instanced) {
   gl.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paletteIndex)));
   if (instanced) SetInstanceAttributes(true);
   gl.BindVertexArray(0);
-  m.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
   // Room for this mesh's depth twin now, while loading: its shadow may first
   // be drawn in play, and the welding scratch would grow there.
-  corners_.reserve(mesh.vertices.size());
-  cornerOf_.reserve(mesh.vertices.size());
-  weldedPositions_.reserve(mesh.vertices.size());
-  weldedIndices_.reserve(mesh.indices.size());
-  m.palette = !mesh.vertices.empty() && std::all_of(mesh.vertices.begin(), mesh.vertices.end(),
+  corners_.reserve(data.vertices.size());
+  cornerOf_.reserve(data.vertices.size());
+  weldedPositions_.reserve(data.vertices.size());
+  weldedIndices_.reserve(data.indices.size());
+  m.palette = !data.vertices.empty() && std::all_of(data.vertices.begin(), data.vertices.end(),
                                                     [](const MeshVertex& v) { return v.paletteIndex >= 0; });
   return m;
 }
@@ -632,12 +666,17 @@ void GlBackend::SetInstanceAttributes(bool tint, GLuint buffer, size_t offset) {
 GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
   auto [m, added] = depthMeshes_.FindOrAdd(KeyOf(mesh));
   if (!added) return m;
+  std::unique_ptr<Mesh> reread;
+  const Mesh* source = UploadSource(mesh, reread);
+  if (!source) return m;
+  const Mesh& data = *source;
+  ++meshUploads_;
   // Depth needs positions only. Voxel faces carry their own normals, so a box
   // has 24 vertices where 8 corners do: welding the corners cuts the vertex
   // work of the shadow pass to about a third. Sorting the vertices by
   // position puts the ones sharing a corner next to each other.
   corners_.clear();
-  for (uint32_t v = 0; v < mesh.vertices.size(); ++v) corners_.push_back({mesh.vertices[v].position, v});
+  for (uint32_t v = 0; v < data.vertices.size(); ++v) corners_.push_back({data.vertices[v].position, v});
   std::sort(corners_.begin(), corners_.end(), [](const Corner& a, const Corner& b) {
     if (a.position.x != b.position.x) return a.position.x < b.position.x;
     if (a.position.y != b.position.y) return a.position.y < b.position.y;
@@ -648,13 +687,13 @@ GpuMesh& GlBackend::DepthMeshFor(const Mesh& mesh) {
   std::vector<uint32_t>& indices = weldedIndices_;
   positions.clear();
   indices.clear();
-  cornerOf_.resize(mesh.vertices.size());
+  cornerOf_.resize(data.vertices.size());
   for (size_t i = 0; i < corners_.size(); ++i) {
     if (i == 0 || corners_[i].position != corners_[i - 1].position) positions.push_back(corners_[i].position);
     cornerOf_[corners_[i].vertex] = static_cast<uint32_t>(positions.size() - 1);
   }
-  for (uint32_t index : mesh.indices)
-    if (index < mesh.vertices.size()) indices.push_back(cornerOf_[index]);
+  for (uint32_t index : data.indices)
+    if (index < data.vertices.size()) indices.push_back(cornerOf_[index]);
   indices.resize(indices.size() / 3 * 3);
   gl.GenVertexArrays(1, &m.vao);
   gl.GenBuffers(1, &m.vbo);
@@ -899,8 +938,9 @@ void GlBackend::UseStaticShadowMap() {
 
 void GlBackend::DrawShadowCasters(const Mesh& mesh, const InstanceData* instances, size_t count,
                                   const Mat4& lightViewProjection) {
-  if (count == 0 || mesh.indices.empty()) return;
+  if (count == 0 || !mesh.hasTriangles()) return;
   GpuMesh& m = DepthMeshFor(mesh);
+  if (m.indexCount == 0) return;
   gl.UniformMatrix4fv(Uniform(shadow_, "u_ViewProjection"), 1, GL_FALSE, &lightViewProjection[0][0]);
   const size_t offset = UploadInstances(instances, count);
   gl.BindVertexArray(m.vao);
@@ -929,8 +969,13 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
     // world's, as it would without the effect.
     const GLuint depth = passTarget_ == &world_ && vw == world_.width && vh == world_.height ? world_.depth : 0;
     lastEffectFrame_ = frame_;
-    if (scratch_.width != vw || scratch_.height != vh || scratch_.sharedDepth != (depth != 0))
-      MakeColorTarget(scratch_, vw, vh, depth);
+    // In the target's own texel order: the meshes then draw into it with the
+    // driver code they already have for the world image (readied while
+    // loading), not with a new set the first effect would make.
+    const bool bgra = passTarget_->bgra;
+    if (scratch_.width != vw || scratch_.height != vh || scratch_.sharedDepth != (depth != 0) ||
+        scratch_.bgra != (bgra && !gles_))
+      MakeColorTarget(scratch_, vw, vh, depth, true, bgra);
     if (pass.clear != ClearFlags::SolidColor) {
       // Drawing over what is there: start from the target's current image.
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, passTarget_->fbo);
@@ -970,8 +1015,10 @@ void GlBackend::BeginCameraPass(const CameraPass& pass) {
 
 bool GlBackend::BuildMeshProgram(Program& program, int look, int shadows, int palette) {
   program.built = true;
-  const std::string defines = "#define MODE " + std::to_string(look) + "\n#define SHADOWS " + std::to_string(shadows) +
-                              "\n#define PALETTE " + std::to_string(palette) + "\n" + glsl::MeshDefines();
+  // On the stack: a program built in play puts nothing more on the heap than the driver does.
+  char defines[256];
+  std::snprintf(defines, sizeof(defines), "#define MODE %d\n#define SHADOWS %d\n#define PALETTE %d\n%s", look, shadows,
+                palette, glsl::MeshDefines());
   if (!Build(program, glsl::kMeshVertex, glsl::kMeshFragment, "mesh", defines)) {
     if (program.id) gl.DeleteProgram(program.id);
     program.id = 0;
@@ -1024,8 +1071,9 @@ int GlBackend::MeshMode(const Material* material) {
 }
 
 void GlBackend::DrawMeshes(const MeshDraw& draw) {
-  if (!draw.mesh || !draw.material || draw.instanceCount == 0 || draw.mesh->indices.empty()) return;
+  if (!draw.mesh || !draw.material || draw.instanceCount == 0 || !draw.mesh->hasTriangles()) return;
   GpuMesh& m = MeshFor(*draw.mesh);
+  if (m.indexCount == 0) return;  // released, and its file no longer reads (logged)
   const Material& material = *draw.material;
   GLuint texture = white_;
   if (const RenderTexture* rt = material.GetRenderTexture("_MainTex")) texture = TargetFor(*rt).color;
@@ -1056,7 +1104,7 @@ void GlBackend::DrawMeshes(const MeshDraw& draw) {
 }
 
 void GlBackend::ExpectDraw(const Mesh& mesh, const Material& material, bool receiveShadows, bool blended) {
-  if (mesh.indices.empty()) return;
+  if (!mesh.hasTriangles()) return;
   const int look = MeshMode(&material);
   const bool palette = MeshFor(mesh).palette;
   const bool lookShadows = receiveShadows && LookSamplesShadows(look);

@@ -6,6 +6,7 @@
 namespace engine {
 
 void Mesh::RecalculateBounds() {
+  if (released_) return;  // the vertices it was measured from are gone; the bounds still hold
   if (vertices.empty()) {
     bounds_ = {};
     return;
@@ -15,6 +16,14 @@ void Mesh::RecalculateBounds() {
     bounds_.min = glm::min(bounds_.min, v.position);
     bounds_.max = glm::max(bounds_.max, v.position);
   }
+}
+
+void Mesh::ReleaseCpuCopy() {
+  if (released_) return;
+  releasedIndices_ = indices.size();
+  released_ = true;
+  std::vector<MeshVertex>().swap(vertices);
+  std::vector<uint32_t>().swap(indices);
 }
 
 void Mesh::AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal,
@@ -54,6 +63,17 @@ const Mesh& Mesh::UnitCube() {
     auto* m = new Mesh();
     m->SetName("Builtin/Cube");
     m->AddBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, -1.0f);
+    m->RecalculateBounds();
+    return m;
+  }();
+  return *mesh;
+}
+
+const Mesh& Mesh::UnitColorCube() {
+  static const Mesh* mesh = [] {
+    auto* m = new Mesh();
+    m->SetName("Builtin/ColorCube");
+    m->AddBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0.0f);
     m->RecalculateBounds();
     return m;
   }();

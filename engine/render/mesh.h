@@ -32,9 +32,17 @@ class Mesh : public Object {
   std::vector<MeshVertex> vertices;
   std::vector<uint32_t> indices;
 
-  size_t triangleCount() const { return indices.size() / 3; }
+  size_t triangleCount() const { return (released_ ? releasedIndices_ : indices.size()) / 3; }
+  bool hasTriangles() const { return triangleCount() > 0; }
   const Bounds& bounds() const { return bounds_; }
   void RecalculateBounds();
+
+  // Drops the vertices and indices once a backend holds its own copy: a model
+  // is drawn from the GPU for the whole run, and only an upload reads them.
+  // Bounds and counts still answer; a backend that needs the triangles again
+  // (a new one) reads them from where they came from (Models::Reread).
+  void ReleaseCpuCopy();
+  bool cpuReleased() const { return released_; }
 
   // Appends an axis-aligned box with one flat normal per face (so voxels shade
   // facet by facet). uv of each face spans 0..1.
@@ -47,12 +55,19 @@ class Mesh : public Object {
 
   // Built-in shapes, shared and built once.
   static const Mesh& UnitCube();   // -0.5..0.5 on every axis
+  // The same cube with every vertex naming palette texel 0. Drawn with an
+  // untextured material it shows its tint alone, as UnitCube does, but through
+  // the palette program the voxel models already use (one fewer program to
+  // build, and no texture read per pixel).
+  static const Mesh& UnitColorCube();
   static const Mesh& UnitPlane();  // 1x1 on x/z at y = 0, facing up
   static const Mesh& UnitQuad();   // 1x1 on x/y at z = 0, facing -z (towards a default camera)
   static const Mesh& FullScreenTriangle();
 
  private:
   Bounds bounds_;
+  bool released_ = false;
+  size_t releasedIndices_ = 0;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine/core/interned_name.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/render/textures.h"
 
 namespace engine {
@@ -25,12 +26,24 @@ bool ReadVec3(const nlohmann::json& j, Vec3& out) {
   return true;
 }
 
-std::map<std::string, std::unique_ptr<Mesh>, std::less<>>& cache() {
-  static std::map<std::string, std::unique_ptr<Mesh>, std::less<>> meshes;
-  return meshes;
+std::unique_ptr<Mesh> ReadModelFile(const std::string& path) {
+  const std::string file = RenderAssets::Root() + "/models/" + path + ".json";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Log::Error("Models: \"" + path + "\": cannot open " + file);
+    return nullptr;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return Models::Parse(text.str(), path);
 }
 
 }  // namespace
+
+std::map<std::string, std::unique_ptr<Mesh>, std::less<>>& Models::Loaded() {
+  static std::map<std::string, std::unique_ptr<Mesh>, std::less<>> meshes;
+  return meshes;
+}
 
 std::unique_ptr<Mesh> Models::Parse(std::string_view text, const std::string& where) {
   auto fail = [&where](const std::string& problem) {
@@ -103,24 +116,26 @@ const Mesh* Models::Get(const std::string& path) {
   if (path == "Builtin/Cube") return &Mesh::UnitCube();
   if (path == "Builtin/Plane") return &Mesh::UnitPlane();
   if (path == "Builtin/Quad") return &Mesh::UnitQuad();
-  auto& meshes = cache();
+  auto& meshes = Loaded();
   auto it = meshes.find(path);
   if (it != meshes.end()) return it->second.get();
   // Kept in the name table as it loads, so a renderer pointed at it in play copies no path.
   InternedName::Intern(path);
-  const std::string file = RenderAssets::Root() + "/models/" + path + ".json";
-  std::unique_ptr<Mesh> mesh;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::Error("Models: \"" + path + "\": cannot open " + file);
-  } else {
-    std::stringstream text;
-    text << in.rdbuf();
-    mesh = Parse(text.str(), path);
-  }
-  return (meshes[path] = std::move(mesh)).get();
+  Mesh* mesh = (meshes[path] = ReadModelFile(path)).get();
+  // Models are read while loading: onto the GPU now, so a draw first met in
+  // play uploads nothing, and the triangles stay only there.
+  if (mesh) Renderer::Main().KeepOnGpu(*mesh);
+  return mesh;
 }
 
-void Models::Clear() { cache().clear(); }
+std::unique_ptr<Mesh> Models::Reread(const Mesh& released) {
+  std::unique_ptr<Mesh> mesh = ReadModelFile(released.name());
+  if (mesh && mesh->indices.size() / 3 != released.triangleCount()) {
+    Log::Error("Models: \"" + released.name() + "\" changed on disk since it was loaded; drawing it as it is now");
+  }
+  return mesh;
+}
+
+void Models::Clear() { Loaded().clear(); }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 // `color` is a palette index: the texel column of the material's main texture.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,18 @@ class Models {
   static std::unique_ptr<Mesh> Parse(std::string_view json, const std::string& where);
   // Drops every loaded model (tests, asset reload).
   static void Clear();
+  // Every model loaded so far (not the built-in shapes).
+  template <class Visit>
+  static void ForEachLoaded(Visit visit) {
+    for (auto& [path, mesh] : Loaded())
+      if (mesh) visit(*mesh);
+  }
+  // The triangles of a loaded model whose own copy was released, read from
+  // its file again (null, logged, when the file no longer parses).
+  static std::unique_ptr<Mesh> Reread(const Mesh& released);
+
+ private:
+  static std::map<std::string, std::unique_ptr<Mesh>, std::less<>>& Loaded();
 };
 
 }  // namespace engine

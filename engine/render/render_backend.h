@@ -110,6 +110,13 @@ class RenderBackend {
   // those compiles (a hitch each, and memory that stays) happen while loading.
   virtual void ExpectDraw(const Mesh& /*mesh*/, const Material& /*material*/, bool /*receiveShadows*/,
                           bool /*blended*/) {}
+  // Uploads a mesh to stay for the backend's life, its shadow twin too, so
+  // the caller may drop its own triangles (Mesh::ReleaseCpuCopy). False when
+  // the backend draws from the Mesh itself (the null backend). A released
+  // mesh met later by another backend is read again from its model file.
+  virtual bool KeepOnGpu(const Mesh& /*mesh*/) { return false; }
+  // Mesh uploads so far, shadow twins included (tests; 0 without GL).
+  virtual int MeshUploads() const { return 0; }
   // Whether ExpectDraw does anything: without it the renderer resolves no
   // mesh or material ahead of a draw (headless runs load nothing earlier).
   virtual bool ReadiesDraws() const { return false; }

@@ -18,6 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/models.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/textures.h"
@@ -173,6 +174,7 @@ bool Renderer::Init(Window* window) {
   shadowMapWidth_ = shadowMapHeight_ = 0;
   warnedRenderScale_ = false;
   RefreshScreenSize();
+  Models::ForEachLoaded([this](Mesh& mesh) { KeepOnGpu(mesh); });
   Log::Info(std::string("Renderer: ") + backend_->name() + " backend, " + std::to_string(drawableWidth_) + "x" +
             std::to_string(drawableHeight_));
   return true;
@@ -240,6 +242,12 @@ void Renderer::ExpectMaterial(MeshRenderer& renderer, const Material& material) 
                          material.IsBlended() || renderer.color.a < 0.999f);
 }
 
+void Renderer::KeepOnGpu(Mesh& mesh) {
+  if (!backend_ || !mesh.hasTriangles()) return;
+  // A mesh released for an earlier backend is read again from its file.
+  if (backend_->KeepOnGpu(mesh)) mesh.ReleaseCpuCopy();
+}
+
 void Renderer::Add(MeshRenderer* renderer) {
   // Room for every renderer a bounded world shows at once (its objects stay
   // under 3,000), so one more coming into play late in a run finds it.
@@ -255,7 +263,22 @@ void Renderer::Add(Camera* camera) { AddUnique(cameras_, camera); }
 void Renderer::Remove(Camera* camera) { RemoveItem(cameras_, camera); }
 void Renderer::Add(Light* light) { AddUnique(lights_, light); }
 void Renderer::Remove(Light* light) { RemoveItem(lights_, light); }
-void Renderer::Add(ParticleSystem* system) { AddUnique(particleSystems_, system); }
+const Mesh& Renderer::ParticleMesh(const Material& material) {
+  // Untextured (the usual case) the colour cube looks the same for less.
+  if (!material.mainTexture() && !material.GetRenderTexture("_MainTex")) return Mesh::UnitColorCube();
+  return Mesh::UnitCube();
+}
+
+void Renderer::Add(ParticleSystem* system) {
+  AddUnique(particleSystems_, system);
+  // Bursts come in play (a death, a splash); their draw is readied now.
+  if (!backend_ || !backend_->ReadiesDraws()) return;
+  Material* material = Materials::Get(system->materialName);
+  if (!material) material = Materials::Get("particles");
+  if (!material) return;
+  const bool blended = material->IsBlended() || system->startColor.a < 0.999f || system->endColor.a < 0.999f;
+  backend_->ExpectDraw(ParticleMesh(*material), *material, false, blended);
+}
 void Renderer::Remove(ParticleSystem* system) { RemoveItem(particleSystems_, system); }
 
 Camera* Renderer::MainCamera() const {
@@ -386,8 +409,8 @@ void Renderer::CollectGroups(const Camera& camera, const Scene* scene, std::vect
     Material* material = Materials::Get(p->materialName);
     if (!material) material = Materials::Get("particles");
     if (!material) continue;
-    bool blended = material->IsBlended() || p->startColor.a < 0.999f || p->endColor.a < 0.999f;
-    DrawGroup& g = groupFor({&Mesh::UnitCube(), material, false, blended});
+    const bool blended = material->IsBlended() || p->startColor.a < 0.999f || p->endColor.a < 0.999f;
+    DrawGroup& g = groupFor({&ParticleMesh(*material), material, false, blended});
     for (const ParticleSystem::Particle& particle : p->particles()) {
       const float size = p->SizeOf(particle);
       if (size <= 0 || !frustum.SphereVisible(particle.position, size)) continue;

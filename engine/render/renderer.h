@@ -156,6 +156,12 @@ class Renderer {
   // A renderer that will switch to `material` later (a hit flash): the backend
   // gets ready for that draw now, while loading, as for an enabled renderer.
   void ExpectMaterial(MeshRenderer& renderer, const Material& material);
+  // A loaded model goes onto the GPU for good (with its shadow twin) and
+  // drops its CPU copy, when the backend keeps one of its own (GL). Every
+  // model loaded before the backend started is given to it at Init.
+  void KeepOnGpu(Mesh& mesh);
+  // The cube particles of `material` are drawn as.
+  static const Mesh& ParticleMesh(const Material& material);
 
   // Component bookkeeping (OnEnable / OnDisable).
   void Add(MeshRenderer* renderer);

@@ -92,7 +92,7 @@ const FontFace::Glyph& FontFace::Rasterized(char32_t cp) {
   if (cp >= U'0' && cp <= U'9' && !digitsRasterized_ && pixelSize_ <= kDigitsTogetherMaxSize) {
     // A number's other digits follow soon (a counter, a score): all ten at
     // once, so the atlas does not grow digit by digit in the middle of play.
-    // Only at text sizes: a big number (a countdown) shows a digit or two.
+    // Not at countdown sizes: a big number there shows a digit or two.
     digitsRasterized_ = true;
     for (char32_t digit = U'0'; digit <= U'9'; ++digit) (void)Rasterized(digit);
   }

@@ -70,7 +70,10 @@ class FontFace {
   Image atlas_;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   bool digitsRasterized_ = false;  // the first digit brings the other nine
-  static constexpr int kDigitsTogetherMaxSize = 32;
+  // Up to the scores of the end screens (62-68 pixels at 720p, about 100 at
+  // 1080p): a long run shows every digit there, one more face growth each
+  // time if they came one by one. Countdown sizes above keep to the few shown.
+  static constexpr int kDigitsTogetherMaxSize = 104;
   uint32_t generation_ = 1;
 };
 

@@ -25,6 +25,17 @@ Vec2 Text::preferredSize() {
   return measured.size;
 }
 
+void Text::PrepareGlyphs(std::string_view shown) {
+  if (shown.empty() || shown == text) {
+    (void)layout();
+    return;
+  }
+  std::string own = std::move(text);
+  text.assign(shown);
+  (void)layout();
+  text = std::move(own);
+}
+
 float Text::LayoutScale(float scale, float canvasScale, bool observed) {
   if (observed) {
     if (scale != seenScale_) {

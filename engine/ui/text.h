@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_graphic.h"
@@ -47,6 +48,11 @@ class Text : public UiGraphic {
   uint32_t layoutRuns() const { return layoutRuns_; }
   // Size of the text on one line per explicit newline, at fontSize (no wrap, no best fit).
   Vec2 preferredSize();
+  // While loading: puts into the atlas now the glyphs this label will show,
+  // `shown` (its own text when empty) laid out as it would be drawn (best fit
+  // included) at its rest size, so a view first opened in play adds none.
+  // Works on inactive labels (a view's template); the label keeps its text.
+  void PrepareGlyphs(std::string_view shown = {});
 
   void Populate(UiMeshBuilder& builder, const UiPlacement& placement, const Color& tint) override;
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/window_sdl.h"
 #include "engine/ui/draw_list.h"
 #include "render_fixture.h"
@@ -639,6 +640,105 @@ TEST_F(GlRenderTest, AMaterialExpectedAheadIsReadyWhenTheRendererSwitchesToIt) {
   Frame();
   EXPECT_EQ(backend->ProgramsBuilt(), ready);
   cube->SetMaterial(static_cast<Material*>(nullptr));
+}
+
+// Models go onto the GPU as they load and keep no CPU copy there; drawing one
+// later, shadow included, uploads nothing more. Bounds and counts still answer,
+// and a new backend (a context made again) reads the triangles from the file.
+TEST_F(GlRenderTest, ModelsLiveOnTheGpuFromLoadAndAnotherBackendReadsThemAgain) {
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const Mesh* grass = Models::Get("Floors/grass_01");
+  ASSERT_NE(grass, nullptr);
+  EXPECT_TRUE(grass->cpuReleased());
+  EXPECT_TRUE(grass->vertices.empty());
+  EXPECT_TRUE(grass->indices.empty());
+  const auto parsed = Models::Reread(*grass);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(grass->triangleCount(), parsed->triangleCount());
+  EXPECT_EQ(grass->bounds().min, parsed->bounds().min);
+  EXPECT_EQ(grass->bounds().max, parsed->bounds().max);
+
+  Camera* camera = MakeCamera({0, 3, -3}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  Light* sun = GameObject::Create(scene, "Sun")->AddComponent<Light>();
+  sun->transform().SetEulerAngles({60, 20, 0});
+  const int uploads = backend->MeshUploads();
+  MakeRenderer("Floors/grass_01", {0, 0, 0});
+  const Vec3 centre = camera->WorldToScreenPoint(grass->bounds().center());
+  const Color drawn = At(*Frame(), centre);
+  EXPECT_GT(drawn.r + drawn.g + drawn.b, 0.1f);
+  EXPECT_GE(Renderer::Main().Stats().shadowDrawCalls, 1);
+  EXPECT_EQ(backend->MeshUploads(), uploads);
+
+  // The same scene on a new backend: the model is uploaded again at its start.
+  Renderer::Main().Shutdown();
+  ASSERT_TRUE(Renderer::Main().Init(&window));
+  EXPECT_GT(Renderer::Main().backend()->MeshUploads(), 0);
+  const int again = Renderer::Main().backend()->MeshUploads();
+  EXPECT_EQ(At(*Frame(), centre), drawn);
+  EXPECT_EQ(Renderer::Main().backend()->MeshUploads(), again);
+  EXPECT_TRUE(grass->cpuReleased());
+}
+
+// Untextured particles are drawn through the palette program the voxel
+// models already use, readied when their system is enabled; the menus'
+// patterned backgrounds have theirs from the start. Neither builds a program
+// when it first shows, and the particles keep their colour.
+TEST_F(GlRenderTest, ParticlesAndPatternsFirstShownBuildNoProgram) {
+  Camera* camera = MakeCamera({0, 0, -4}, {0, 0, 0});
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  Mesh palette;
+  palette.AddBox({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 21);
+  palette.RecalculateBounds();
+  MeshRenderer* voxel = ColoredCube({-1.5f, 0, 0}, Color(1, 1, 1, 1), shaders::kUnlit);
+  voxel->SetMesh(&palette);
+  voxel->gameObject()->SetActive(false);
+  voxel->gameObject()->SetActive(true);
+  GameObject* burst = GameObject::Create(scene, "Burst");
+  ParticleSystem* particles = burst->AddComponent<ParticleSystem>();
+  particles->playOnAwake = false;
+  particles->startColor = particles->endColor = Color(1, 0.5f, 0, 1);
+  particles->startSize = particles->endSize = 0.8f;
+  particles->startSpeed = 0;
+  particles->speedRandomness = 0;
+  particles->gravity = 0;
+  particles->spreadAngle = 0;
+  particles->burstCount = 1;
+  Frame();
+  const RenderBackend* backend = Renderer::Main().backend();
+  ASSERT_NE(backend, nullptr);
+  const int ready = backend->ProgramsBuilt();
+
+  particles->Emit(1);
+  Material pattern(shaders::kPattern);
+  pattern.SetColor("_BGColor", Color(0, 1, 0, 1));
+  pattern.SetColor("_FrontColor", Color(0, 1, 0, 1));
+  ui.vertices = {{{0, 0}, {0, 1}, {1, 1, 1, 1}}, {{20, 0}, {1, 1}, {1, 1, 1, 1}},
+                 {{20, 20}, {1, 0}, {1, 1, 1, 1}}, {{0, 20}, {0, 0}, {1, 1, 1, 1}}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  UiBatch& batch = ui.batches.emplace_back();
+  batch.indexCount = 6;
+  batch.material = &pattern;
+  const auto image = Frame();
+  EXPECT_EQ(backend->ProgramsBuilt(), ready);
+  const Color orange = At(*image, camera->WorldToScreenPoint({0, 0, 0}));
+  EXPECT_NEAR(orange.r, 1.0f, 1.0f / 255);
+  EXPECT_NEAR(orange.g, 0.5f, 1.0f / 255);
+  EXPECT_NEAR(orange.b, 0.0f, 1.0f / 255);
+  EXPECT_EQ(image->GetPixel(10, 10), Color(0, 1, 0, 1));
+}
+
+// Without a GL backend there is no copy to draw from but the mesh's own.
+TEST(HeadlessModelsTest, KeepTheirTrianglesOnTheNullBackend) {
+  RenderAssets::SetRoot(DD_TEST_ASSETS_DIR);
+  Renderer::Main().InitNull(160, 90);
+  const Mesh* grass = Models::Get("Floors/grass_01");
+  ASSERT_NE(grass, nullptr);
+  EXPECT_FALSE(grass->cpuReleased());
+  EXPECT_FALSE(grass->vertices.empty());
+  Renderer::Main().Shutdown();
+  Models::Clear();
 }
 
 }  // namespace

@@ -90,13 +90,38 @@ TEST_F(TextTest, CachedGlyphsAreNotRasterisedAgain) {
   EXPECT_EQ(list.indices.size(), 10u * 6u);  // ten inked glyphs, one quad each
 }
 
+// A view's template prepares its labels while loading: the copy shown in play
+// draws them from the atlas as it is, with nothing rasterised.
+TEST_F(TextTest, GlyphsPreparedAtLoadAreDrawnWithoutTouchingTheAtlas) {
+  const auto& stats = FontLibrary::Main().stats();
+  for (const bool bestFit : {false, true}) {
+    SCOPED_TRACE(bestFit);
+    Text* t = Label("", {bestFit ? 90.0f : 600.0f, 60}, bestFit ? 39 : 37);
+    t->bestFit = bestFit;
+    t->wrap = !bestFit;
+    t->gameObject()->SetActive(false);
+    const char* shown = bestFit ? "Ярмарка Ωψ" : "Жёлудь Ωμέγα";
+    t->PrepareGlyphs(shown);
+    EXPECT_TRUE(t->text.empty()) << "the label keeps its own text";
+    const uint64_t rasterized = stats.glyphsRasterized;
+    t->gameObject()->SetActive(true);
+    t->text = shown;
+    UiDrawList list;
+    ui().BuildDrawList(list);
+    const TextLayoutResult& r = t->layout();
+    ASSERT_NE(r.face, nullptr);
+    EXPECT_GT(WithBitmaps(r), 5);
+    EXPECT_EQ(stats.glyphsRasterized, rasterized);
+  }
+}
+
 TEST_F(TextTest, TheFirstDigitOfATextSizedFaceBringsTheOtherNine) {
   struct Case {
     int pixelSize;
-    bool together;  // a counter's face; a big number shows a digit or two
+    bool together;  // a counter's or a score's face; a countdown shows a digit or two
   };
   const auto& stats = FontLibrary::Main().stats();
-  for (const Case c : {Case{19, true}, Case{110, false}}) {
+  for (const Case c : {Case{19, true}, Case{68, true}, Case{110, false}}) {
     FontFace& face = FontLibrary::Main().Face(c.pixelSize);
     ASSERT_EQ(face.pixelSize(), c.pixelSize);
     (void)face.Rasterized(U'7');
