@@ -182,16 +182,12 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Object* owner, std::strin
   return handle;
 }
 
-bool RoutineScheduler::OwnerAlive(uint32_t index) {
-  Hot& h = hot_[index];
-  if (!h.hasOwner) return true;
+bool RoutineScheduler::ReadOwner(uint32_t index) {
   // Every watched object that stops keeping routines alive moves the epoch
   // on, so an owner seen alive in this epoch is alive still.
-  const uint64_t epoch = Object::LivenessEpoch();
-  if (h.ownerWatched && h.ownerEpoch == epoch) return true;
   const Object* owner = entries_[index].owner.Get();
   if (!owner || !owner->KeepsRoutinesAlive()) return false;
-  h.ownerEpoch = epoch;
+  hot_[index].ownerEpoch = Object::LivenessEpoch();
   return true;
 }
 
@@ -206,7 +202,7 @@ void RoutineScheduler::ArmWait(uint32_t index, const WaitRequest& w) {
   }
 }
 
-bool RoutineScheduler::WaitOver(uint32_t index) const {
+inline bool RoutineScheduler::WaitOver(uint32_t index) const {
   const Hot& h = hot_[index];
   if (h.waitKind == WaitKind::Routine) return !IsRunning(entries_[index].child);
   if (Time::frameCount() <= h.waitFrame) return false;

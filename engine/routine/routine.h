@@ -212,7 +212,12 @@ class RoutineScheduler {
   void ArmWait(uint32_t index, const WaitRequest& wait);
   bool WaitOver(uint32_t index) const;
   // Reads the owner only when a watched object lost its liveness since it was last seen alive.
-  bool OwnerAlive(uint32_t index);
+  bool OwnerAlive(uint32_t index) {
+    const Hot& h = hot_[index];
+    if (!h.hasOwner || (h.ownerWatched && h.ownerEpoch == Object::LivenessEpoch())) return true;
+    return ReadOwner(index);
+  }
+  bool ReadOwner(uint32_t index);
   void Free(uint32_t index);
 
   std::vector<Entry> entries_;
