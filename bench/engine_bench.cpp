@@ -100,6 +100,20 @@ void EvictCaches(std::vector<char>& buffer) {
   benchmark::ClobberMemory();
 }
 
+// One scheduler frame per iteration; cold empties the caches first, untimed.
+void TickEachIteration(benchmark::State& state, RoutineScheduler& scheduler, bool cold) {
+  std::vector<char> buffer(cold ? 16u << 20 : 0);
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      EvictCaches(buffer);
+      state.ResumeTiming();
+    }
+    Time::BeginFrame(1.0 / 60);
+    scheduler.Tick();
+  }
+}
+
 void BM_ThousandRoutinesOrJobsEachFrame(benchmark::State& state) {
   const bool jobs = state.range(0) != 0;
   const bool cold = state.range(1) != 0;
@@ -112,16 +126,7 @@ void BM_ThousandRoutinesOrJobsEachFrame(benchmark::State& state) {
     if (jobs) scheduler.Start(BecomeRow(&rows, i));
     else scheduler.Start(EveryFrame(&counter));
   }
-  std::vector<char> buffer(cold ? 16u << 20 : 0);
-  for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      EvictCaches(buffer);
-      state.ResumeTiming();
-    }
-    Time::BeginFrame(1.0 / 60);
-    scheduler.Tick();
-  }
+  TickEachIteration(state, scheduler, cold);
   benchmark::DoNotOptimize(counter);
   benchmark::DoNotOptimize(rows.counters.data());
   state.SetLabel(std::string(jobs ? "1000 jobs" : "1000 coroutines") + (cold ? ", cold caches" : "") + ", per frame");
@@ -157,16 +162,7 @@ void BM_OwnedWaitingRoutinesEachFrame(benchmark::State& state) {
     const double seconds = i % 20 == 0 ? 0.0 : 1.0 + (i % 7) * 0.3;
     scheduler.Start(WaitAWhile(&counter, seconds), i % 2 ? static_cast<Object*>(owner->GetComponent<Spinner>()) : owner);
   }
-  std::vector<char> buffer(cold ? 16u << 20 : 0);
-  for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      EvictCaches(buffer);
-      state.ResumeTiming();
-    }
-    Time::BeginFrame(1.0 / 60);
-    scheduler.Tick();
-  }
+  TickEachIteration(state, scheduler, cold);
   benchmark::DoNotOptimize(counter);
   scheduler.StopAll();
   state.SetLabel(std::string("1000 owned routines, 50 due a frame") + (cold ? ", cold caches" : "") + ", per frame");

@@ -27,6 +27,9 @@ class ChangeTrackingTest : public PhysicsTest {
     RaycastHit hit;
     return world().Raycast({x, 10, 0}, math::kDown, 20, hit) && hit.collider->gameObject() == target;
   }
+  bool Touching(GameObject* a, GameObject* b) {
+    return world().InContact(*a->GetComponent<Collider>(), *b->GetComponent<Collider>());
+  }
 };
 
 TEST_F(ChangeTrackingTest, EveryKindOfChangeIsSeenByTheNextStepAndQuery) {
@@ -71,13 +74,13 @@ TEST_F(ChangeTrackingTest, EveryKindOfChangeIsSeenByTheNextStepAndQuery) {
     Crowd(100);
     StepFrame();
     StepFrame();
-    ASSERT_FALSE(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>())) << c.what;
+    ASSERT_FALSE(Touching(probe, target)) << c.what;
 
     c.change(probe, target, holder);
     // The query first, in the same frame as the change, then the step.
     EXPECT_EQ(RayFinds(target, 5), c.rayFindsTargetAtFive) << c.what;
     world().Step();
-    EXPECT_EQ(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>()), c.touching)
+    EXPECT_EQ(Touching(probe, target), c.touching)
         << c.what;
     scene.EndFrame();
     scene.Clear();
@@ -186,10 +189,10 @@ TEST_F(ChangeTrackingTest, AnEditThroughASetterIsSeenByTheVeryNextStep) {
     Crowd(100);
     StepFrame();
     StepFrame();
-    ASSERT_FALSE(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>())) << c.what;
+    ASSERT_FALSE(Touching(probe, target)) << c.what;
     c.edit(target);
     world().Step();
-    EXPECT_EQ(world().InContact(*probe->GetComponent<Collider>(), *target->GetComponent<Collider>()), c.touching)
+    EXPECT_EQ(Touching(probe, target), c.touching)
         << c.what;
     scene.EndFrame();
     scene.Clear();
