@@ -28,20 +28,6 @@ bool CoinPacksOnSale() {
 
 }  // namespace
 
-void ContinueUI::PrepareGlyphs() {
-  engine::Localization& l10n = engine::Localization::Main();
-  const auto prepare = [](engine::GameObject* panel, const std::string& shown) {
-    if (!panel) return;
-    if (auto* label = panel->GetComponentInChildren<engine::Text>(true)) label->PrepareGlyphs(shown);
-  };
-  prepare(titleBar.Get(), l10n.Get("title_continue"));
-  prepare(videoContBar.Get(), l10n.Get("continue_video"));
-  prepare(coinContBar.Get(), l10n.Get("continue_coins"));
-  // The countdown's face is too large to bring all its digits with the
-  // first; one at a time, as each is shown.
-  for (char digit = '0'; digit <= '9'; ++digit) prepare(counter.Get(), std::string(1, digit));
-}
-
 void ContinueUI::Init(const std::string& resId) {
   cubeResId = resId;
   if (engine::GameObject* bar = buyCoinsBar.Get()) bar->SetActive(false);

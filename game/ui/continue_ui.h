@@ -41,7 +41,6 @@ class ContinueUI : public StackableView {
   // Stores the cube to continue with, hides the coin packs and shows the coins.
   void Init(const std::string& resId);
   engine::Routine OnStackPushAnimated() override;
-  void PrepareGlyphs() override;
   void OnStackPop() override;
   bool HandleClick(std::string_view handler, int argument) override;
 

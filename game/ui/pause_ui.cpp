@@ -18,20 +18,7 @@ void SetBarLabel(engine::GameObject* bar, const char* term) {
     StackableView::SetLabel(label, engine::Localization::Main().Get(term));
   }
 }
-
-void PrepareBarLabel(engine::GameObject* bar, const char* term) {
-  if (!bar) return;
-  if (auto* label = bar->GetComponentInChildren<engine::Text>(true)) {
-    label->PrepareGlyphs(engine::Localization::Main().Get(term));
-  }
-}
 }  // namespace
-
-void PauseUI::PrepareGlyphs() {
-  PrepareBarLabel(titleBar.Get(), "title_continue");
-  PrepareBarLabel(yesBar.Get(), "confirm_continue");
-  PrepareBarLabel(noBar.Get(), "confirm_leave");
-}
 
 void PauseUI::Init(float timeScale) { oldTimeScale = timeScale; }
 

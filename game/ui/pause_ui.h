@@ -19,7 +19,6 @@ class PauseUI : public StackableView {
   // The time scale to give back when the dialog closes.
   void Init(float timeScale);
   engine::Routine OnStackPushAnimated() override;
-  void PrepareGlyphs() override;
   void OnAndroidBackButton() override { OnClickContinue(); }
   bool HandleClick(std::string_view handler, int argument) override;
 

@@ -38,10 +38,6 @@ class StackableView : public engine::Component {
   virtual engine::Routine OnStackPopAnimated();
   // The back key went down while this view is on top.
   virtual void OnAndroidBackButton() {}
-  // On the template, at load: puts into the font atlases the letters the
-  // view's code will write into its labels (its labels' own texts are done
-  // by the manager), so opening it in play adds none.
-  virtual void PrepareGlyphs() {}
   // An arrow key (Up, Down, Left, Right) went down while this view is on top
   // and takes menu keys, before the stack moves the focus with it. True: the
   // view used the key itself (a carousel stepping), the focus stays.

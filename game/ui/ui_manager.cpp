@@ -1,11 +1,8 @@
 #include "game/ui/ui_manager.h"
 
-#include "engine/l10n/localization.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
-#include "game/ui/localized_text.h"
 
 namespace dapple {
 
@@ -26,24 +23,6 @@ void UIManager::Awake() {
     // "UIRoot/PreviewUI/startButton" names the live view, not its template.
     child->transform().SetParent(&templateHolder()->transform(), false);
     RegisterUI(child, typeid(*view));
-    PrepareGlyphs(*child);
-    view->PrepareGlyphs();
-  }
-}
-
-void UIManager::PrepareGlyphs(engine::GameObject& view) {
-  // A view first opened in the middle of a run (the continue offer, a gift)
-  // would otherwise add its letters to the font atlases then: they go in now,
-  // in the language shown, at the sizes the view draws them.
-  std::vector<engine::Text*> labels;
-  view.GetComponentsInChildren<engine::Text>(labels, true);
-  for (engine::Text* label : labels) {
-    const auto* localized = label->GetComponent<LocalizedText>();
-    if (localized && !localized->term.empty()) {
-      label->PrepareGlyphs(engine::Localization::Main().Get(localized->term));
-    } else {
-      label->PrepareGlyphs();
-    }
   }
 }
 

@@ -81,8 +81,6 @@ class UIManager : public Singleton<UIManager> {
   static engine::GameObject* LoadTemplateObject(const std::string& path);
   engine::GameObject* CreateCopy(const std::type_info& t);
   static void DiscardCopy(engine::GameObject* copy, const std::type_info& t);
-  // Puts the glyphs a view's labels show into the font atlases.
-  static void PrepareGlyphs(engine::GameObject& view);
   engine::GameObject* templateHolder();
 
   engine::Ref<engine::GameObject> templates_;

@@ -17,8 +17,6 @@
 #include "game/cubes/cube_spec.h"
 #include "game/session/game_registration.h"
 #include "game/core/game_event_manager.h"
-#include "engine/ui/draw_list.h"
-#include "engine/ui/font_library.h"
 #include "game/session/game_session.h"
 #include "game/ui/views.h"
 #include "engine/ui/ui_model_view.h"
@@ -390,28 +388,6 @@ TEST_F(ViewsTest, SkippingTheContinueOfferEndsTheRun) {
   EXPECT_TRUE(UiSystem::Main().ClickButton("UIRoot/ContinueUI/dialog/skipButton"));
   EXPECT_EQ(calls, std::vector<std::string>{"end cat 0,0"});
   EXPECT_FALSE(OnStack<ContinueUI>());
-}
-
-TEST_F(ViewsTest, TheScreensOfARunAddNoLettersToTheFontsWhenFirstOpened) {
-  // Their letters went into the atlases with the templates, at load.
-  const uint64_t rasterized = FontLibrary::Main().stats().glyphsRasterized;
-  UiDrawList drawn;
-  const auto draw = [&drawn] {
-    drawn.Clear();
-    UiSystem::Main().BuildDrawList(drawn);
-  };
-  manager->PushView<InGameUI>(UIPushFlags::NONE)->Init(session);
-  Frames(90);
-  draw();
-  manager->PushView<PauseUI>(UIPushFlags::NONE);
-  Frames(90);
-  draw();
-  manager->PopView();
-  manager->PushView<ContinueUI>(UIPushFlags::NONE)->Init("cat");
-  Frames(90);
-  draw();
-  EXPECT_FALSE(drawn.batches.empty());
-  EXPECT_EQ(FontLibrary::Main().stats().glyphsRasterized, rasterized);
 }
 
 TEST_F(ViewsTest, EndOfRunRecordsTheRunShowsItAndPlaysAgain) {
